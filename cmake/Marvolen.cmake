@@ -1,0 +1,45 @@
+# Shared build settings and helpers for every target of the project.
+
+macro(marvolen_add_subdirectory_if_present dir)
+  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+    add_subdirectory(${dir})
+  endif()
+endmacro()
+
+add_library(marvolen_options INTERFACE)
+target_compile_options(marvolen_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+if(MARVOLEN_WERROR)
+  target_compile_options(marvolen_options INTERFACE -Werror)
+endif()
+target_include_directories(marvolen_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+if(MARVOLEN_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(MARVOLEN_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT MARVOLEN_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "MARVOLEN_SANITIZE must be empty, address or thread")
+endif()
+
+# marvolen_library(NAME SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [OBJECT])
+# Headers are included by their path from the project root, e.g. "platform/foundation/Error.h".
+function(marvolen_library name)
+  cmake_parse_arguments(ARG "OBJECT" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  if(ARG_OBJECT)
+    add_library(${name} OBJECT ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
+  target_link_libraries(${name} PUBLIC marvolen_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# marvolen_test(NAME SOURCES ... LIBS ...): one GoogleTest executable, its tests registered with CTest.
+function(marvolen_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE marvolen_options ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()

@@ -1,0 +1,65 @@
+#pragma once
+// AssetWriter writes one H.264 video track into an MPEG-4 or QuickTime file.
+//
+// Life: create -> addInput -> startWriting -> startSession -> appends -> markAsFinished -> finishWriting.
+// The file appears at the URL's path only when finishing completes; until then the writer writes to a
+// hidden file beside it, which is removed when writing fails or the writer is dropped unfinished.
+//
+// Threads: each writer converts BGRA to 4:2:0 (BT.709, limited range, colour tags written) and encodes
+// (H.264 High, x264) on a thread of its own. An append hands the buffer to a bounded queue; the input's
+// isReadyForMoreMediaData is false while that queue is full, and once the writer has failed or finished.
+// The finish handler runs exactly once, on the writer's thread, after the file is closed (or writing
+// failed). Frame k is stored at the time it was appended with.
+//
+// Failures: every failure of the libraries or of the input (a frame size H.264 cannot carry, a time that
+// is invalid or does not increase, a file that cannot be created or written) moves the writer to Failed
+// and is kept as error(), a value in writerErrorDomain with a message saying what failed.
+
+#include "platform/foundation/Result.h"
+#include "platform/foundation/UniqueFunction.h"
+#include "platform/foundation/Url.h"
+#include "platform/media/Time.h"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace marvolen::media {
+
+inline constexpr std::string_view writerErrorDomain = "AssetWriterErrorDomain";
+
+enum class FileType { QuickTimeMovie, MPEG4 };
+
+// The writer's status as the raw integers callers compare against.
+enum class WriterStatus : int { Unknown = 0, Writing = 1, Completed = 2, Failed = 3, Cancelled = 4 };
+
+class AssetWriterInput;
+
+class AssetWriter {
+public:
+    // A writer for a file URL. Fails when the URL is not a file URL or something already exists at its
+    // path. Nothing is created on disk until startWriting.
+    [[nodiscard]] static foundation::Result<std::shared_ptr<AssetWriter>> create(const foundation::Url& url,
+                                                                                 FileType fileType);
+
+    virtual ~AssetWriter() = default;
+
+    // Whether the input can be added: the writer has not started and has no video input yet.
+    virtual bool canAddInput(const AssetWriterInput& input) const = 0;
+    virtual void addInput(std::shared_ptr<AssetWriterInput> input) = 0;
+
+    // Checks the input's settings, creates the file and starts the writer's thread. False (with error()
+    // set and the status Failed) when any of that fails.
+    [[nodiscard]] virtual bool startWriting() = 0;
+    virtual void startSession(Time sourceTime) = 0;
+
+    // Encodes what is still queued, writes the file's index, closes it and moves it to its place; then
+    // calls handler once on the writer's thread. Also called, and at once, when the writer has failed.
+    virtual void finishWriting(foundation::UniqueFunction<void()> handler) = 0;
+
+    // The raw status: 0 unknown, 1 writing, 2 completed, 3 failed, 4 cancelled.
+    virtual int status() const = 0;
+    virtual std::optional<foundation::Error> error() const = 0;
+};
+
+} // namespace marvolen::media

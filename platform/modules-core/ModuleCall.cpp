@@ -1,0 +1,37 @@
+#include "platform/modules-core/ModuleCall.h"
+
+#include <cassert>
+#include <future>
+
+namespace marvolen::modules {
+
+namespace detail {
+
+foundation::Error argumentError(const std::string& function, std::size_t index, std::string_view expected,
+                                const Value* given) {
+    std::string message = "Argument " + std::to_string(index + 1) + " of " + function + " must be a " +
+                          std::string(expected) + ", but " +
+                          (given ? "a " + std::string(given->kindName()) + " was given." : "none was given.");
+    return foundation::Error::withDescription(std::string(callErrorDomain), 1, std::move(message));
+}
+
+} // namespace detail
+
+void callAsyncFunction(const AsyncFunctionDefinition& function, ValueList arguments,
+                       foundation::UniqueFunction<void(foundation::Result<Value>)> onSettled) {
+    concurrency::startOnSharedPool(function.body(std::move(arguments)),
+                                   [onSettled = std::move(onSettled)](foundation::Result<Value> result) mutable {
+                                       onSettled(std::move(result));
+                                   });
+}
+
+foundation::Result<Value> callAsyncFunctionAndWait(const AsyncFunctionDefinition& function, ValueList arguments) {
+    assert(!concurrency::isOnSharedPool());
+    std::promise<foundation::Result<Value>> settled;
+    std::future<foundation::Result<Value>> result = settled.get_future();
+    callAsyncFunction(function, std::move(arguments),
+                      [&settled](foundation::Result<Value> r) { settled.set_value(std::move(r)); });
+    return result.get();
+}
+
+} // namespace marvolen::modules
