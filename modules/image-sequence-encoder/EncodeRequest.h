@@ -1,0 +1,22 @@
+#pragma once
+// The body of "encode": reads and checks the options, resolves the two paths, logs the request, hands the
+// record to a worker and waits for it without holding a thread.
+
+#include "modules/image-sequence-encoder/EncoderParams.h"
+#include "platform/concurrency/Task.h"
+#include "platform/foundation/Result.h"
+#include "platform/modules-core/Value.h"
+
+#include <string>
+
+namespace marvolen::encoder {
+
+// The options as a record: code 1 "Missing options" when "folder", "fps", "width", "height" or "output"
+// is absent or of another kind (checked in that order, before anything is logged). The paths are
+// resolved, folder first.
+[[nodiscard]] foundation::Result<EncoderParams> readEncoderParams(const modules::ValueMap& options);
+
+// Resolves with the output path, or fails with the job's error unchanged.
+concurrency::Task<foundation::Result<std::string>> encode(modules::ValueMap options);
+
+} // namespace marvolen::encoder

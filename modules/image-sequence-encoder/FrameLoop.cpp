@@ -1,0 +1,133 @@
+#include "modules/image-sequence-encoder/FrameLoop.h"
+
+#include "modules/image-sequence-encoder/EncoderError.h"
+#include "modules/image-sequence-encoder/WriterFailure.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NameOrder.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Image.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace marvolen::encoder {
+namespace {
+
+// How long the worker sleeps between two polls of the writer input's readiness.
+constexpr std::chrono::microseconds readinessPollInterval{2000};
+
+constexpr std::string_view pngSuffix = ".png";
+
+bool isPngName(std::string_view name) { return name.ends_with(pngSuffix); }
+
+// The shortest decimal text that reads back as the same double, with at least one digit after the point.
+std::string secondsText(double seconds) {
+    if (!std::isfinite(seconds)) {
+        return std::isnan(seconds) ? "nan" : (seconds > 0 ? "inf" : "-inf");
+    }
+    char buffer[512];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed);
+    std::string text(buffer, ec == std::errc{} ? end : buffer);
+    if (text.find('.') == std::string::npos) {
+        text += ".0";
+    }
+    return text;
+}
+
+std::string framePath(const std::string& folder, const std::string& name) {
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+// Blocks until the input takes more data. A writer that has failed never becomes ready again, so its
+// failure ends the wait.
+foundation::Result<void> waitUntilReady(const WriterChain& chain) {
+    while (!chain.input.isReadyForMoreMediaData()) {
+        if (chain.writer.status() == static_cast<int>(media::WriterStatus::Failed)) {
+            return writerFailure(chain.writer);
+        }
+        std::this_thread::sleep_for(readinessPollInterval);
+    }
+    return {};
+}
+
+// Draws one frame into a buffer of the adaptor's pool and appends it at the counter's time.
+foundation::Result<void> appendFrame(const EncoderParams& params, const WriterChain& chain, const std::string& path,
+                                     media::Time frameDuration, std::int64_t counter) {
+    const std::shared_ptr<graphics::Image> image = graphics::Image::contentsOfFile(path);
+    const std::shared_ptr<const graphics::ImageBitmap> bitmap = image ? image->bitmap() : nullptr;
+    if (!bitmap) {
+        return makeEncoderError(EncoderErrorCode::FrameLoadFailed, path);
+    }
+    const std::shared_ptr<media::PixelBufferPool> pool = chain.adaptor.pixelBufferPool();
+    if (!pool) {
+        return makeEncoderError(EncoderErrorCode::PixelBufferPoolNil);
+    }
+    const media::PixelBufferRef buffer = pool->createPixelBuffer();
+    if (!buffer) {
+        foundation::log("❌ [Encoder] Failed to create pixel buffer at frame " + std::to_string(counter));
+        return makeEncoderError(EncoderErrorCode::PixelBufferCreationFailed);
+    }
+
+    buffer->lockBaseAddress(media::LockFlags::ReadWrite);
+    {
+        const auto width = static_cast<std::size_t>(params.width);
+        const auto height = static_cast<std::size_t>(params.height);
+        const std::unique_ptr<graphics::BitmapContext> context = graphics::BitmapContext::create(
+            buffer->baseAddress(), width, height, 8, buffer->bytesPerRow(), graphics::colorSpaceCreateDeviceRGB(),
+            graphics::bitmapInfo32LittleSkipFirst);
+        if (context) {
+            context->drawImage({0, 0, static_cast<double>(params.width), static_cast<double>(params.height)}, *bitmap);
+        }
+    }
+    buffer->unlockBaseAddress(media::LockFlags::ReadWrite);
+
+    // The multiplier is 32-bit: a sequence holds at most 2^31 frames.
+    const media::Time presentationTime = media::timeMultiply(frameDuration, static_cast<std::int32_t>(counter));
+    if (foundation::Result<void> ready = waitUntilReady(chain); !ready) {
+        return ready;
+    }
+    foundation::log("🟢 [Encoder] Appended frame " + std::to_string(counter) + " at time: " +
+                    secondsText(media::timeGetSeconds(presentationTime)) + " s");
+    // The answer is not used: a frame the writer refuses shows in its status when it finishes.
+    (void)chain.adaptor.appendPixelBuffer(buffer, presentationTime);
+    return {};
+}
+
+} // namespace
+
+foundation::Result<void> appendFrames(const EncoderParams& params, const WriterChain& chain) {
+    foundation::Result<std::vector<std::string>> listing = foundation::FileManager::contentsOfDirectory(params.folder);
+    if (!listing) {
+        return std::move(listing).takeError();
+    }
+    std::vector<std::string>& names = listing.value();
+    foundation::sortByLocalizedStandardOrder(names);
+    if (std::none_of(names.begin(), names.end(), [](const std::string& n) { return isPngName(n); })) {
+        return makeEncoderError(EncoderErrorCode::NoPngFrames);
+    }
+    foundation::log("🟢 [Encoder] Found " + std::to_string(names.size()) + " files:");
+    for (const std::string& name : names) {
+        foundation::log("  - " + name);
+    }
+
+    const media::Time frameDuration = media::timeMake(1, params.fps);
+    std::int64_t counter = 0;
+    for (const std::string& name : names) {
+        if (!isPngName(name)) {
+            continue;
+        }
+        const std::string path = framePath(params.folder, name);
+        foundation::log("🟢 [Encoder] Processing frame: " + path);
+        if (foundation::Result<void> appended = appendFrame(params, chain, path, frameDuration, counter); !appended) {
+            return appended;
+        }
+        ++counter;
+    }
+    return {};
+}
+
+} // namespace marvolen::encoder

@@ -1,0 +1,46 @@
+#pragma once
+// Test fixtures: PNG files written at run time, and temporary folders removed at the end of a test.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace marvolen::testing {
+
+// An 8-bit RGBA image, rows tightly packed (r, g, b, a).
+struct RgbaImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;
+
+    static RgbaImage filled(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g,
+                            std::uint8_t b, std::uint8_t a = 255);
+    std::uint8_t* at(std::uint32_t x, std::uint32_t y) { return &pixels[(std::size_t{y} * width + x) * 4]; }
+    const std::uint8_t* at(std::uint32_t x, std::uint32_t y) const {
+        return &pixels[(std::size_t{y} * width + x) * 4];
+    }
+};
+
+// A frame with a distinct colour per index and a gradient, so that misordered or misplaced frames show.
+RgbaImage patternFrame(std::uint32_t width, std::uint32_t height, int index);
+
+// Writes the image as an RGBA PNG (or RGB when opaque is true and every alpha is 255).
+void writePng(const std::filesystem::path& path, const RgbaImage& image, bool asRgb = false);
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace marvolen::testing
