@@ -64,6 +64,10 @@ std::shared_ptr<const ImageBitmap> decodePng(std::FILE* file) {
     if (spng_decode_image(ctx.get(), pixels.get(), byteCount, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0) {
         return nullptr;
     }
+    // Reading on to IEND turns away a file that was cut off after its pixel data.
+    if (spng_decode_chunks(ctx.get()) != 0) {
+        return nullptr;
+    }
     const bool opaque = rgbaToPremultipliedBgra(pixels.get(), pixelCount, mayHaveAlpha(ctx.get(), header));
     return std::make_shared<const ImageBitmap>(header.width, header.height, std::move(pixels), opaque);
 }
