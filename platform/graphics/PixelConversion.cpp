@@ -1,9 +1,12 @@
 #include "platform/graphics/PixelConversion.h"
 
+#include <cstring>
+
 namespace marvolen::graphics {
 namespace {
 
 constexpr std::uint32_t fullAlpha = 255;
+constexpr int alphaShift = 24;
 
 // round(c * a / 255) for 8-bit c and a, exactly, without a division.
 inline std::uint32_t multiplyByAlpha(std::uint32_t c, std::uint32_t a) {
@@ -11,34 +14,44 @@ inline std::uint32_t multiplyByAlpha(std::uint32_t c, std::uint32_t a) {
     return (t + (t >> 8)) >> 8;
 }
 
+// Pixels are handled as little-endian 32-bit words: red in bits 0-7, blue in bits 16-23. Swapping those
+// two bytes turns RGBA into BGRA.
+inline std::uint32_t swapRedAndBlue(std::uint32_t pixel) {
+    return (pixel & 0xff00ff00u) | ((pixel >> 16) & 0xffu) | ((pixel & 0xffu) << 16);
+}
+
+inline std::uint32_t load(const std::uint8_t* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+inline void store(std::uint8_t* p, std::uint32_t word) { std::memcpy(p, &word, sizeof word); }
+
 } // namespace
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the word layout above is little-endian");
 
 bool rgbaToPremultipliedBgra(std::uint8_t* pixels, std::size_t count, bool mayHaveAlpha) {
     if (!mayHaveAlpha) {
-        // Swapping the first and third byte of each 32-bit word; a loop the compiler vectorises.
+        // A branch-free loop that the compiler vectorises.
         for (std::size_t i = 0; i < count; ++i) {
-            std::uint8_t* p = pixels + i * 4;
-            const std::uint8_t red = p[0];
-            p[0] = p[2];
-            p[2] = red;
+            store(pixels + i * 4, swapRedAndBlue(load(pixels + i * 4)));
         }
         return true;
     }
     std::uint32_t allAlpha = fullAlpha;
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t* p = pixels + i * 4;
-        const std::uint32_t a = p[3];
+        const std::uint32_t pixel = load(pixels + i * 4);
+        const std::uint32_t a = pixel >> alphaShift;
         allAlpha &= a;
-        const std::uint32_t red = p[0];
         if (a == fullAlpha) {
-            p[0] = p[2];
-            p[2] = static_cast<std::uint8_t>(red);
+            store(pixels + i * 4, swapRedAndBlue(pixel));
         } else {
-            const std::uint32_t green = p[1];
-            const std::uint32_t blue = p[2];
-            p[0] = static_cast<std::uint8_t>(multiplyByAlpha(blue, a));
-            p[1] = static_cast<std::uint8_t>(multiplyByAlpha(green, a));
-            p[2] = static_cast<std::uint8_t>(multiplyByAlpha(red, a));
+            const std::uint32_t red = multiplyByAlpha(pixel & 0xffu, a);
+            const std::uint32_t green = multiplyByAlpha((pixel >> 8) & 0xffu, a);
+            const std::uint32_t blue = multiplyByAlpha((pixel >> 16) & 0xffu, a);
+            store(pixels + i * 4, blue | (green << 8) | (red << 16) | (a << alphaShift));
         }
     }
     return allAlpha == fullAlpha;
