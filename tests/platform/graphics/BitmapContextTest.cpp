@@ -218,6 +218,9 @@ TEST(BitmapContextTest, RectanglesUseBottomLeftOriginAndClip) {
         {{0, 1, 3, 1}, 0, 3, 2, 3, {Bgr{20, 30, 40}}},           // squeezed: the mean of both rows
         // Stretched: the ends padded, the middle rows a quarter and three quarters of the way.
         {{1, 0, 2, 4}, 1, 3, 0, 4, {top, Bgr{15, 25, 35}, Bgr{25, 35, 45}, bottom}},
+        // Hanging over the edge, copied and stretched: only the part inside the bitmap is drawn.
+        {{3, 3, 1, 2}, 3, 4, 0, 1, {bottom}},
+        {{0, -1, 1, 4}, 0, 1, 1, 4, {top, Bgr{15, 25, 35}, Bgr{25, 35, 45}}},
     };
     for (const Placement& p : placements) {
         Memory memory(4, 4, 16);
