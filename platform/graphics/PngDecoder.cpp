@@ -6,12 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace marvolen::graphics {
 namespace {
 
 // Colour types 4 (grey with alpha) and 6 (RGB with alpha) carry an alpha sample in every pixel.
 constexpr std::uint8_t colourTypeFlagAlpha = 4;
+// Blue, green, red and alpha, a byte each.
+constexpr std::uint64_t bytesPerPixel = 4;
 // Ancillary chunks (text, profiles) are never used here; 16 MiB each, 64 MiB together, is generous for
 // real files and bounds what a hostile file can make the decoder hold.
 constexpr std::size_t maxAncillaryChunkBytes = 16u * 1024 * 1024;
@@ -56,11 +59,15 @@ std::shared_ptr<const ImageBitmap> decodePng(std::FILE* file) {
     }
 
     std::size_t byteCount = 0;
-    if (spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &byteCount) != 0 || byteCount != pixelCount * 4) {
+    if (spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &byteCount) != 0 || byteCount != pixelCount * bytesPerPixel) {
         return nullptr;
     }
-    // Every byte is written by the decoder, so the memory is not cleared first.
-    auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(byteCount);
+    // Every byte is written by the decoder, so the memory is not cleared first. Running out of memory is
+    // one more way for an image not to load, not an exception for the caller.
+    std::unique_ptr<std::uint8_t[]> pixels{new (std::nothrow) std::uint8_t[byteCount]};
+    if (!pixels) {
+        return nullptr;
+    }
     if (spng_decode_image(ctx.get(), pixels.get(), byteCount, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0) {
         return nullptr;
     }
