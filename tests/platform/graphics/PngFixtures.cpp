@@ -1,0 +1,141 @@
+#include "PngFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+namespace marvolen::graphics::testing {
+namespace {
+
+constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr std::uint32_t crcPolynomial = 0xedb88320;
+
+struct SpngDeleter {
+    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+
+void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+void appendChunk(std::vector<std::uint8_t>& out, const char type[4], const std::vector<std::uint8_t>& data) {
+    appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeOffset = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    appendBigEndian(out, crc32(out.data() + typeOffset, out.data() + out.size()));
+}
+
+} // namespace
+
+std::vector<std::uint8_t> encodePng(const PngDescription& png) {
+    std::unique_ptr<spng_ctx, SpngDeleter> ctx{spng_ctx_new(SPNG_CTX_ENCODER)};
+    EXPECT_TRUE(ctx);
+    if (!ctx) {
+        return {};
+    }
+    EXPECT_EQ(spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1), 0);
+    spng_ihdr header{};
+    header.width = png.width;
+    header.height = png.height;
+    header.bit_depth = png.bitDepth;
+    header.color_type = png.colourType;
+    header.interlace_method = png.interlaced ? SPNG_INTERLACE_ADAM7 : SPNG_INTERLACE_NONE;
+    EXPECT_EQ(spng_set_ihdr(ctx.get(), &header), 0);
+    if (!png.palette.empty()) {
+        spng_plte palette{};
+        palette.n_entries = static_cast<std::uint32_t>(png.palette.size() / 3);
+        for (std::uint32_t i = 0; i < palette.n_entries; ++i) {
+            palette.entries[i] = {png.palette[i * 3], png.palette[i * 3 + 1], png.palette[i * 3 + 2], 0};
+        }
+        EXPECT_EQ(spng_set_plte(ctx.get(), &palette), 0);
+    }
+    if (png.transparency) {
+        spng_trns transparency = *png.transparency;
+        EXPECT_EQ(spng_set_trns(ctx.get(), &transparency), 0);
+    }
+    const int status =
+        spng_encode_image(ctx.get(), png.raw.data(), png.raw.size(), SPNG_FMT_RAW, SPNG_ENCODE_FINALIZE);
+    EXPECT_EQ(status, 0) << spng_strerror(status);
+    std::size_t length = 0;
+    int error = 0;
+    std::unique_ptr<std::uint8_t, decltype(&std::free)> buffer{
+        static_cast<std::uint8_t*>(spng_get_png_buffer(ctx.get(), &length, &error)), &std::free};
+    EXPECT_TRUE(buffer) << spng_strerror(error);
+    if (!buffer) {
+        return {};
+    }
+    return {buffer.get(), buffer.get() + length};
+}
+
+std::uint32_t crc32(const std::uint8_t* begin, const std::uint8_t* end) {
+    std::uint32_t crc = 0xffffffff;
+    for (const std::uint8_t* p = begin; p != end; ++p) {
+        crc ^= *p;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ ((crc & 1) ? crcPolynomial : 0);
+        }
+    }
+    return crc ^ 0xffffffff;
+}
+
+std::size_t findChunk(const std::vector<std::uint8_t>& png, const char type[4]) {
+    std::size_t offset = sizeof signature;
+    while (offset + 12 <= png.size()) {
+        const std::uint32_t length = (std::uint32_t{png[offset]} << 24) | (std::uint32_t{png[offset + 1]} << 16) |
+                                     (std::uint32_t{png[offset + 2]} << 8) | png[offset + 3];
+        if (std::memcmp(png.data() + offset + 4, type, 4) == 0) {
+            return offset;
+        }
+        offset += 12 + std::size_t{length};
+    }
+    return std::string::npos;
+}
+
+void fixChunkCrc(std::vector<std::uint8_t>& png, std::size_t offset) {
+    const std::uint32_t length = (std::uint32_t{png[offset]} << 24) | (std::uint32_t{png[offset + 1]} << 16) |
+                                 (std::uint32_t{png[offset + 2]} << 8) | png[offset + 3];
+    const std::size_t crcOffset = offset + 8 + length;
+    const std::uint32_t crc = crc32(png.data() + offset + 4, png.data() + crcOffset);
+    for (int i = 0; i < 4; ++i) {
+        png[crcOffset + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    }
+}
+
+std::vector<std::uint8_t> headerOnlyPng(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> png(std::begin(signature), std::end(signature));
+    std::vector<std::uint8_t> header;
+    appendBigEndian(header, width);
+    appendBigEndian(header, height);
+    header.insert(header.end(), {8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 0});
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", {});
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "marvolen-graphics-XXXXXX").string();
+    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+    const std::filesystem::path file = path_ / name;
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(out.good());
+    return file.string();
+}
+
+} // namespace marvolen::graphics::testing
