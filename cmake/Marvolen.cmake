@@ -19,8 +19,12 @@ if(MARVOLEN_SANITIZE STREQUAL "address")
 elseif(MARVOLEN_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+elseif(MARVOLEN_SANITIZE STREQUAL "fuzzer")
+  # Coverage for libFuzzer in every library, with ASan and UBSan to turn faults into crashes.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
 elseif(NOT MARVOLEN_SANITIZE STREQUAL "")
-  message(FATAL_ERROR "MARVOLEN_SANITIZE must be empty, address or thread")
+  message(FATAL_ERROR "MARVOLEN_SANITIZE must be empty, address, thread or fuzzer")
 endif()
 
 # marvolen_library(NAME SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [OBJECT])
