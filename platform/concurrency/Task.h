@@ -4,9 +4,11 @@
 
 #include "platform/concurrency/SharedPool.h"
 
+#include <atomic>
 #include <coroutine>
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace marvolen::concurrency {
@@ -16,22 +18,41 @@ class [[nodiscard]] Task;
 
 namespace detail {
 
+// How an awaited task and its awaiter meet. The awaiter starts the task on its own thread; a task that
+// ends before it first suspends lets the awaiter go on directly, without a nested resume, so a loop of
+// awaits on tasks that end at once runs in constant stack (a tail call is not guaranteed in every build).
+// A task that suspends resumes its awaiter when it ends, on whatever thread it ends on.
+enum class AwaitState { running, awaiterSuspended, ended };
+
 struct FinalAwaiter {
     bool await_ready() const noexcept { return false; }
     template <class Promise>
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<Promise> h) noexcept {
-        if (auto continuation = h.promise().continuation) return continuation;
-        return std::noop_coroutine();
+    void await_suspend(std::coroutine_handle<Promise> h) noexcept {
+        // Read before the exchange: once the task is marked ended its awaiter may destroy it.
+        const std::coroutine_handle<> continuation = h.promise().continuation;
+        if (h.promise().state.exchange(AwaitState::ended) == AwaitState::awaiterSuspended) {
+            continuation.resume();
+        }
     }
     void await_resume() const noexcept {}
 };
 
 struct PromiseBase {
     std::coroutine_handle<> continuation;
+    std::atomic<AwaitState> state{AwaitState::running};
     std::suspend_always initial_suspend() const noexcept { return {}; }
     FinalAwaiter final_suspend() const noexcept { return {}; }
     void unhandled_exception() const noexcept { std::terminate(); }
 };
+
+// Starts the task for its awaiter; answers whether the awaiter stays suspended.
+template <class Promise>
+bool startAwaited(std::coroutine_handle<Promise> task, std::coroutine_handle<> awaiter) noexcept {
+    task.promise().continuation = awaiter;
+    task.resume();
+    AwaitState expected = AwaitState::running;
+    return task.promise().state.compare_exchange_strong(expected, AwaitState::awaiterSuspended);
+}
 
 } // namespace detail
 
@@ -58,9 +79,8 @@ public:
     }
 
     bool await_ready() const noexcept { return false; }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<> continuation) noexcept {
-        handle_.promise().continuation = continuation;
-        return handle_;
+    bool await_suspend(std::coroutine_handle<> continuation) noexcept {
+        return detail::startAwaited(handle_, continuation);
     }
     T await_resume() { return std::move(*handle_.promise().value); }
 
@@ -83,9 +103,8 @@ public:
     }
 
     bool await_ready() const noexcept { return false; }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<> continuation) noexcept {
-        handle_.promise().continuation = continuation;
-        return handle_;
+    bool await_suspend(std::coroutine_handle<> continuation) noexcept {
+        return detail::startAwaited(handle_, continuation);
     }
     void await_resume() const noexcept {}
 

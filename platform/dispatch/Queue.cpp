@@ -12,7 +12,9 @@ public:
     void submit(foundation::UniqueFunction<void()> work) {
         std::unique_lock lock(mutex_);
         pending_.push_back(std::move(work));
-        if (idle_ > 0) {
+        // An idle worker stays counted until it wakes and takes an item, so each pending item needs an
+        // idle worker of its own; without one, this item gets a new worker.
+        if (pending_.size() <= idle_) {
             wake_.notify_one();
         } else if (workers_ < maxWorkers) {
             ++workers_;

@@ -24,6 +24,7 @@ public:
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
     T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
 
     const Error& error() const { assert(!ok()); return std::get<1>(state_); }
     Error&& takeError() && { assert(!ok()); return std::get<1>(std::move(state_)); }

@@ -15,6 +15,13 @@ foundation::Error argumentError(const std::string& function, std::size_t index, 
     return foundation::Error::withDescription(std::string(callErrorDomain), 1, std::move(message));
 }
 
+foundation::Error argumentCountError(const std::string& function, std::size_t expected, std::size_t given) {
+    std::string message = function + " takes " + std::to_string(expected) +
+                          (expected == 1 ? " argument" : " arguments") + ", but " + std::to_string(given) +
+                          (given == 1 ? " was given." : " were given.");
+    return foundation::Error::withDescription(std::string(callErrorDomain), 1, std::move(message));
+}
+
 } // namespace detail
 
 void callAsyncFunction(const AsyncFunctionDefinition& function, ValueList arguments,

@@ -65,6 +65,7 @@ const T* extract(const Value& v) {
 
 foundation::Error argumentError(const std::string& function, std::size_t index, std::string_view expected,
                                 const Value* given);
+foundation::Error argumentCountError(const std::string& function, std::size_t expected, std::size_t given);
 
 template <class R, class A>
 concurrency::Task<foundation::Result<Value>> callUnary(concurrency::Task<foundation::Result<R>> (*body)(A),
@@ -72,7 +73,10 @@ concurrency::Task<foundation::Result<Value>> callUnary(concurrency::Task<foundat
     using Arg = std::remove_cvref_t<A>;
     const Value* given = arguments.empty() ? nullptr : &arguments.front();
     const Arg* argument = given ? extract<Arg>(*given) : nullptr;
-    if (arguments.size() != 1 || argument == nullptr) {
+    if (arguments.size() > 1) {
+        co_return argumentCountError(functionName, 1, arguments.size());
+    }
+    if (argument == nullptr) {
         co_return argumentError(functionName, 0, ValueKind<Arg>::name, given);
     }
     foundation::Result<R> result = co_await body(*argument);

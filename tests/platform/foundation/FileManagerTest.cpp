@@ -1,0 +1,186 @@
+#include "platform/foundation/FileManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using marvolen::foundation::FileManager;
+using marvolen::foundation::NSLocalizedDescriptionKey;
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with everything in it afterwards.
+class FileManagerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "marvolen-fm-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(root_ / "locked", fs::perms::owner_all, ignored);
+        fs::remove_all(root_, ignored);
+    }
+
+    std::string path(const std::string& name) const { return (root_ / name).string(); }
+    std::string makeFile(const std::string& name) const {
+        std::ofstream(root_ / name) << "x";
+        return path(name);
+    }
+    std::string makeFolder(const std::string& name) const {
+        fs::create_directory(root_ / name);
+        return path(name);
+    }
+
+    fs::path root_;
+};
+
+// Test that removing a file deletes it.
+TEST_F(FileManagerTest, RemoveItemDeletesAFile) {
+    const std::string file = makeFile("out.mp4");
+    const auto result = FileManager::removeItem(file);
+    EXPECT_TRUE(result.ok());
+    EXPECT_FALSE(fs::exists(file));
+}
+
+// Test that removing a symbolic link deletes the link and leaves its target alone.
+TEST_F(FileManagerTest, RemoveItemDeletesTheLinkNotTheTarget) {
+    const std::string target = makeFile("target.mp4");
+    const std::string link = path("link.mp4");
+    fs::create_symlink(target, link);
+
+    EXPECT_TRUE(FileManager::removeItem(link).ok());
+    EXPECT_EQ(fs::symlink_status(link).type(), fs::file_type::not_found);
+    EXPECT_TRUE(fs::exists(target));
+}
+
+// Test that a missing item is an error with ENOENT and the path, not a silent success.
+TEST_F(FileManagerTest, RemoveItemOfAMissingPathFails) {
+    const std::string missing = path("missing.mp4");
+    const auto result = FileManager::removeItem(missing);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().domain(), FileManager::errorDomain);
+    EXPECT_EQ(result.error().code(), ENOENT);
+    EXPECT_EQ(result.error().userInfo().at(std::string(FileManager::filePathKey)), missing);
+    EXPECT_NE(result.error().localizedDescription().find("\u201cmissing.mp4\u201d"), std::string::npos);
+}
+
+// Test that a folder, even an empty one, is left in place and answered with EISDIR.
+TEST_F(FileManagerTest, RemoveItemLeavesAFolderInPlace) {
+    const std::string folder = makeFolder("frames");
+    makeFile("frames/1.png");
+    const auto result = FileManager::removeItem(folder);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().code(), EISDIR);
+    EXPECT_TRUE(fs::exists(path("frames/1.png")));
+
+    const std::string empty = makeFolder("empty");
+    EXPECT_EQ(FileManager::removeItem(empty).error().code(), EISDIR);
+    EXPECT_TRUE(fs::is_directory(empty));
+}
+
+// Test that existence follows symbolic links and reports whether the item is a folder.
+TEST_F(FileManagerTest, FileExistsFollowsLinks) {
+    const std::string file = makeFile("a.png");
+    const std::string folder = makeFolder("frames");
+    fs::create_symlink(folder, path("folder-link"));
+    fs::create_symlink(path("gone"), path("dangling"));
+
+    struct Case {
+        std::string path;
+        bool exists;
+        bool isDirectory;
+    };
+    const std::vector<Case> cases = {
+        {file, true, false},
+        {folder, true, true},
+        {path("folder-link"), true, true},
+        {path("dangling"), false, false},
+        {path("missing"), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FileManager::fileExists(c.path), c.exists);
+        bool isDirectory = false;
+        EXPECT_EQ(FileManager::fileExists(c.path, isDirectory), c.exists);
+        EXPECT_EQ(isDirectory, c.isDirectory);
+    }
+}
+
+// Test that a listing holds the entries' names only, without "." and "..", stray entries included.
+TEST_F(FileManagerTest, ContentsOfDirectoryListsNames) {
+    const std::string folder = makeFolder("frames");
+    makeFile("frames/1.png");
+    makeFile("frames/.hidden");
+    makeFile("frames/with blank%.png");
+    makeFolder("frames/sub");
+
+    auto names = FileManager::contentsOfDirectory(folder);
+    ASSERT_TRUE(names.ok());
+    std::sort(names->begin(), names->end());
+    EXPECT_EQ(*names, (std::vector<std::string>{".hidden", "1.png", "sub", "with blank%.png"}));
+
+    const auto empty = FileManager::contentsOfDirectory(makeFolder("empty"));
+    ASSERT_TRUE(empty.ok());
+    EXPECT_TRUE(empty->empty());
+}
+
+// Test that listing a missing folder gives the file manager's error with a message naming the folder.
+TEST_F(FileManagerTest, ContentsOfMissingDirectoryFails) {
+    const std::string missing = path("frames");
+    const auto result = FileManager::contentsOfDirectory(missing);
+    ASSERT_FALSE(result.ok());
+    const auto& error = result.error();
+    EXPECT_EQ(error.domain(), FileManager::errorDomain);
+    EXPECT_EQ(error.code(), ENOENT);
+    EXPECT_EQ(error.localizedDescription(), "The folder \u201c" "frames" "\u201d doesn't exist.");
+    EXPECT_EQ(error.userInfo().at(std::string(NSLocalizedDescriptionKey)), error.localizedDescription());
+    EXPECT_EQ(error.userInfo().at(std::string(FileManager::filePathKey)), missing);
+
+    // A trailing "/" does not change the name in the message.
+    EXPECT_EQ(FileManager::contentsOfDirectory(missing + "/").error().localizedDescription(),
+              error.localizedDescription());
+}
+
+// Test that listing a file is ENOTDIR.
+TEST_F(FileManagerTest, ContentsOfAFileFails) {
+    const auto result = FileManager::contentsOfDirectory(makeFile("a.png"));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().code(), ENOTDIR);
+    EXPECT_EQ(result.error().domain(), FileManager::errorDomain);
+}
+
+// Test that an unreadable folder is EACCES.
+TEST_F(FileManagerTest, ContentsOfUnreadableDirectoryFails) {
+    const std::string locked = makeFolder("locked");
+    fs::permissions(locked, fs::perms::none);
+    if (access(locked.c_str(), R_OK) == 0) {
+        GTEST_SKIP() << "permission bits do not restrict this user (running as root?)";
+    }
+    const auto result = FileManager::contentsOfDirectory(locked);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().code(), EACCES);
+    EXPECT_EQ(result.error().userInfo().at(std::string(FileManager::filePathKey)), locked);
+}
+
+// Test that the last component is taken away as callers expect, the root staying the root.
+TEST(FileManagerPathTest, PathByDeletingLastPathComponent) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/a/b.mp4", "/a"}, {"/b.mp4", "/"},     {"b.mp4", ""},     {"/a/b/", "/a"}, {"/", "/"},
+        {"a/b.mp4", "a"},   {"/a/b/c.mp4", "/a/b"}, {"", ""},      {"//", "/"},      {"/a//b", "/a"},
+    };
+    for (const auto& [path, parent] : cases) {
+        EXPECT_EQ(FileManager::pathByDeletingLastPathComponent(path), parent) << "path \"" << path << '"';
+    }
+}
+
+} // namespace
