@@ -7,6 +7,7 @@
 #include "platform/concurrency/SharedPool.h"
 #include "platform/foundation/Result.h"
 
+#include <cassert>
 #include <coroutine>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,7 @@ public:
         bool await_suspend(std::coroutine_handle<> waiter) {
             std::lock_guard lock(state->mutex);
             if (state->result) return false;
+            assert(!state->waiter && "a completion handle has one awaiter");
             state->waiter = waiter;
             return true;
         }

@@ -9,6 +9,11 @@
 namespace marvolen::concurrency {
 namespace {
 
+// At least two, so that a task never waits behind another on a single thread; at most eight, since
+// tasks only orchestrate and the heavy work runs on dispatch workers.
+constexpr std::size_t minThreads = 2;
+constexpr std::size_t maxThreads = 8;
+
 thread_local bool onSharedPool = false;
 
 class Pool {
@@ -52,7 +57,7 @@ private:
 
 Pool& pool() {
     // The pool lives for the whole process; its threads are never joined.
-    static Pool* const instance = new Pool(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8));
+    static Pool* const instance = new Pool(std::clamp<std::size_t>(std::thread::hardware_concurrency(), minThreads, maxThreads));
     return *instance;
 }
 

@@ -7,6 +7,9 @@
 
 namespace marvolen::dispatch {
 
+// One queue for each QoS class.
+constexpr std::size_t qosClassCount = static_cast<std::size_t>(QoS::Background) + 1;
+
 class GlobalQueue {
 public:
     void submit(foundation::UniqueFunction<void()> work) {
@@ -58,7 +61,7 @@ private:
 
 GlobalQueue& globalQueue(QoS qos) {
     // The queues live for the whole process: detached workers may still be finishing at exit.
-    static GlobalQueue* const queues = new GlobalQueue[5];
+    static GlobalQueue* const queues = new GlobalQueue[qosClassCount];
     return queues[static_cast<int>(qos)];
 }
 

@@ -2,6 +2,7 @@
 
 #include <uriparser/Uri.h>
 
+#include <climits>
 #include <memory>
 #include <unistd.h>
 
@@ -101,7 +102,7 @@ std::optional<Url> Url::parse(std::string_view text) {
 Url Url::fileURLWithPath(std::string_view path) {
     std::string absolute(path);
     if (!absolute.starts_with('/')) {
-        std::string cwd(4096, '\0');
+        std::string cwd(PATH_MAX, '\0');
         if (getcwd(cwd.data(), cwd.size()) != nullptr) {
             cwd.resize(cwd.find('\0'));
             absolute = cwd + (cwd.ends_with('/') ? "" : "/") + absolute;

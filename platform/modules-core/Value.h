@@ -27,6 +27,7 @@ public:
     Value(bool b) : storage_(b) {}
     Value(double d) : storage_(d) {}
     Value(int i) : storage_(static_cast<double>(i)) {}
+    Value(long i) : storage_(static_cast<double>(i)) {}
     Value(long long i) : storage_(static_cast<double>(i)) {}
     Value(std::string s) : storage_(std::move(s)) {}
     Value(const char* s) : storage_(std::string(s)) {}
