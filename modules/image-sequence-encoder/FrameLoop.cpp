@@ -1,6 +1,7 @@
 #include "modules/image-sequence-encoder/FrameLoop.h"
 
 #include "modules/image-sequence-encoder/EncoderError.h"
+#include "modules/image-sequence-encoder/FramePrefetcher.h"
 #include "modules/image-sequence-encoder/WriterFailure.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
@@ -56,8 +57,8 @@ foundation::Result<void> waitUntilReady(const WriterChain& chain) {
 
 // Draws one frame into a buffer of the adaptor's pool and appends it at the counter's time.
 foundation::Result<void> appendFrame(const EncoderParams& params, const WriterChain& chain, const std::string& path,
-                                     media::Time frameDuration, std::int64_t counter) {
-    const std::shared_ptr<graphics::Image> image = graphics::Image::contentsOfFile(path);
+                                     const std::shared_ptr<graphics::Image>& image, media::Time frameDuration,
+                                     std::int64_t counter) {
     const std::shared_ptr<const graphics::ImageBitmap> bitmap = image ? image->bitmap() : nullptr;
     if (!bitmap) {
         return makeEncoderError(EncoderErrorCode::FrameLoadFailed, path);
@@ -114,15 +115,20 @@ foundation::Result<void> appendFrames(const EncoderParams& params, const WriterC
         foundation::log("  - " + name);
     }
 
+    std::vector<std::string> framePaths;
+    for (const std::string& name : names) {
+        if (isPngName(name)) framePaths.push_back(framePath(params.folder, name));
+    }
+    // Frames decode ahead on other workers; each is still taken, logged and appended in order.
+    FramePrefetcher prefetcher(framePaths, FramePrefetcher::defaultWindow());
+
     const media::Time frameDuration = media::timeMake(1, params.fps);
     std::int64_t counter = 0;
-    for (const std::string& name : names) {
-        if (!isPngName(name)) {
-            continue;
-        }
-        const std::string path = framePath(params.folder, name);
+    for (const std::string& path : framePaths) {
         foundation::log("🟢 [Encoder] Processing frame: " + path);
-        if (foundation::Result<void> appended = appendFrame(params, chain, path, frameDuration, counter); !appended) {
+        const std::shared_ptr<graphics::Image> image = prefetcher.take(static_cast<std::size_t>(counter));
+        if (foundation::Result<void> appended = appendFrame(params, chain, path, image, frameDuration, counter);
+            !appended) {
             return appended;
         }
         ++counter;

@@ -22,14 +22,17 @@ RgbaImage RgbaImage::filled(std::uint32_t width, std::uint32_t height, std::uint
 }
 
 RgbaImage patternFrame(std::uint32_t width, std::uint32_t height, int index) {
+    // Smooth gradients (as camera frames are), offset per index so that every frame differs.
     RgbaImage image = RgbaImage::filled(width, height, 0, 0, 0);
-    const int hue = (index * 67) % 256;
+    const int red = (index * 67) % 140;
+    const int green = 40 + (index * 31) % 140;
+    const int blue = 115 - (index * 43) % 100;
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
             std::uint8_t* p = image.at(x, y);
-            p[0] = static_cast<std::uint8_t>((hue + x * 160 / (width ? width : 1)) % 256);
-            p[1] = static_cast<std::uint8_t>(40 + (index * 31) % 180);
-            p[2] = static_cast<std::uint8_t>((255 - hue + y * 160 / (height ? height : 1)) % 256);
+            p[0] = static_cast<std::uint8_t>(red + x * 110 / (width ? width : 1));
+            p[1] = static_cast<std::uint8_t>(green + (x + y) * 60 / (width + height));
+            p[2] = static_cast<std::uint8_t>(blue + y * 130 / (height ? height : 1));
             p[3] = 255;
         }
     }

@@ -41,7 +41,7 @@ std::vector<std::uint8_t> toRgb(const AVFrame& frame) {
     std::unique_ptr<SwsContext, SwsFree> sws(sws_getContext(frame.width, frame.height,
                                                             static_cast<AVPixelFormat>(frame.format), frame.width,
                                                             frame.height, AV_PIX_FMT_RGB24,
-                                                            SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
+                                                            SWS_POINT | SWS_ACCURATE_RND,
                                                             nullptr, nullptr, nullptr));
     if (!sws) throw std::runtime_error("sws_getContext failed");
     sws_setColorspaceDetails(sws.get(), sws_getCoefficients(matrix), limited ? 0 : 1, sws_getCoefficients(SWS_CS_ITU709),
@@ -94,6 +94,7 @@ VideoInfo probeVideo(const std::string& path) {
             decoded.pts = frame->best_effort_timestamp;
             decoded.timeBaseNum = stream->time_base.num;
             decoded.timeBaseDen = stream->time_base.den;
+            decoded.width = frame->width;
             decoded.rgb = toRgb(*frame);
             info.frames.push_back(std::move(decoded));
             av_frame_unref(frame.get());

@@ -14,7 +14,10 @@ struct DecodedFrame {
     std::int64_t pts = 0;       // in the stream's time base
     std::int64_t timeBaseNum = 1;
     std::int64_t timeBaseDen = 1;
+    int width = 0;
     std::vector<std::uint8_t> rgb; // width * height * 3
+
+    const std::uint8_t* rgbAt(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
 
     // Whether the frame is presented at exactly k / fps seconds.
     bool isAt(std::int64_t k, std::int64_t fps) const { return pts * timeBaseNum * fps == k * timeBaseDen; }
