@@ -3,6 +3,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -44,11 +45,22 @@ std::string executableFolder() {
     return FileManager::pathByDeletingLastPathComponent(executable.string());
 }
 
+// The package a test stands in for the main bundle, if any.
+std::atomic<const Bundle*> mainBundleStandIn{nullptr};
+
 } // namespace
 
 const Bundle& Bundle::mainBundle() {
+    if (const Bundle* standIn = mainBundleStandIn.load()) return *standIn;
     static const Bundle main = atPath(executableFolder());
     return main;
+}
+
+ScopedMainBundle::ScopedMainBundle(Bundle bundle)
+    : bundle_(std::move(bundle)), previous_(mainBundleStandIn.exchange(&bundle_)) {}
+
+ScopedMainBundle::~ScopedMainBundle() {
+    mainBundleStandIn.store(previous_);
 }
 
 Bundle Bundle::atPath(std::string folder) {
