@@ -14,8 +14,11 @@ endif()
 target_include_directories(marvolen_options INTERFACE ${PROJECT_SOURCE_DIR})
 
 if(MARVOLEN_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # The vptr check is off: JavaScriptCore is built without RTTI, and its calls into the standard
+  # library's inline shared_ptr code (which the linker may merge with ours) would be reported falsely.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize=vptr)
 elseif(MARVOLEN_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

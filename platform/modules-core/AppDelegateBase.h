@@ -1,0 +1,28 @@
+#pragma once
+// The module framework's application-delegate base: a responder that is the application's delegate.
+// It keeps a host factory of its own, given through the factory hand-over (which replaces and
+// releases any earlier one). Its launch handling is the subscriber fan-out's launch and nothing else.
+// Main thread only.
+
+#include "platform/modules-core/SubscriberFanOut.h"
+#include "platform/script/HostFactory.h"
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/Responder.h"
+
+#include <memory>
+
+namespace marvolen::modules {
+
+class AppDelegateBase : public ui::Responder, public ui::ApplicationDelegate {
+public:
+    bool didFinishLaunching(ui::Application& application, const ui::LaunchOptions* options) override;
+
+    // The factory hand-over.
+    virtual void setHostFactory(std::shared_ptr<script::HostFactory> factory);
+    const std::shared_ptr<script::HostFactory>& hostFactory() const { return hostFactory_; }
+
+private:
+    std::shared_ptr<script::HostFactory> hostFactory_;
+};
+
+} // namespace marvolen::modules

@@ -1,0 +1,9 @@
+#include "platform/packages/SafeArea.h"
+
+#include "platform/foundation/ClassRuntime.h"
+#include "platform/packages/PackageNames.h"
+
+MARVOLEN_REGISTER_CLASS(marvolen::packages::SafeAreaProviderComponentView, marvolen::script::ComponentView,
+                        marvolen::packages::safeAreaProviderViewClassName.data(), {})
+MARVOLEN_REGISTER_CLASS(marvolen::packages::SafeAreaViewComponentView, marvolen::script::ComponentView,
+                        marvolen::packages::safeAreaViewClassName.data(), {})

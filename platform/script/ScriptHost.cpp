@@ -1,0 +1,98 @@
+#include "platform/script/ScriptHost.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/RunLoop.h"
+
+#include <cassert>
+
+namespace marvolen::script {
+namespace {
+
+foundation::Error scriptError(ScriptHostErrorCode code, std::string message) {
+    return foundation::Error::withDescription(std::string(scriptHostErrorDomain), static_cast<int>(code),
+                                              std::move(message));
+}
+
+} // namespace
+
+ScriptHost::ScriptHost() {
+    assert(ui::isMainThread());
+    JSGlobalContextRef context = context_.get();
+    const JsString name("Marvolen");
+    JSGlobalContextSetName(context, name.get());
+
+    hostObject_ = JSObjectMake(context, nullptr, nullptr);
+    setProperty(context, JSContextGetGlobalObject(context), hostObjectName, hostObject_);
+
+    defineHostFunction("registerRoot", [this](JSContextRef ctx, std::span<const JSValueRef> arguments,
+                                              JSValueRef* exception) {
+        return registerRoot(ctx, arguments, exception);
+    });
+    defineHostFunction("log", [](JSContextRef ctx, std::span<const JSValueRef> arguments, JSValueRef*) {
+        std::string line;
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            if (i > 0) line += ' ';
+            line += valueToString(ctx, arguments[i]);
+        }
+        foundation::log(line);
+        return JSValueMakeUndefined(ctx);
+    });
+}
+
+ScriptHost::~ScriptHost() {
+    assert(ui::isMainThread());
+    roots_.clear();
+}
+
+void ScriptHost::defineHostFunction(std::string_view name, NativeFunction function) {
+    defineHostProperty(name, makeNativeFunction(context_.get(), std::move(function)));
+}
+
+void ScriptHost::defineHostProperty(std::string_view name, JSValueRef value) {
+    setProperty(context_.get(), hostObject_, name, value);
+}
+
+JSValueRef ScriptHost::registerRoot(JSContextRef context, std::span<const JSValueRef> arguments,
+                                    JSValueRef* exception) {
+    if (arguments.size() < 2 || !JSValueIsString(context, arguments[0]) || !JSValueIsObject(context, arguments[1]) ||
+        !JSObjectIsFunction(context, JSValueToObject(context, arguments[1], nullptr))) {
+        *exception = makeError(context, "host.registerRoot takes a name and a function");
+        return nullptr;
+    }
+    std::string name = valueToString(context, arguments[0]);
+    roots_.erase(name);
+    roots_.emplace(std::move(name), JsProtectedValue(context_.get(), arguments[1]));
+    return nullptr;
+}
+
+foundation::Result<void> ScriptHost::evaluate(std::string_view source, std::string_view sourceURL) {
+    assert(ui::isMainThread());
+    const JsString script(source);
+    const JsString url(sourceURL);
+    JSValueRef exception = nullptr;
+    JSEvaluateScript(context_.get(), script.get(), nullptr, url.get(), 1, &exception);
+    if (exception) return scriptError(ScriptHostErrorCode::scriptThrew, describeException(context_.get(), exception));
+    return {};
+}
+
+bool ScriptHost::hasRoot(std::string_view name) const {
+    return roots_.contains(name);
+}
+
+foundation::Result<JSValueRef> ScriptHost::startRoot(std::string_view name, JSObjectRef initialProperties) {
+    assert(ui::isMainThread());
+    const auto root = roots_.find(name);
+    if (root == roots_.end()) {
+        return scriptError(ScriptHostErrorCode::noSuchRoot,
+                           "No root component named " + std::string(name) + " is registered");
+    }
+    JSGlobalContextRef context = context_.get();
+    JSObjectRef function = JSValueToObject(context, root->second.get(), nullptr);
+    JSValueRef arguments[] = {initialProperties};
+    JSValueRef exception = nullptr;
+    JSValueRef result = JSObjectCallAsFunction(context, function, nullptr, 1, arguments, &exception);
+    if (exception) return scriptError(ScriptHostErrorCode::scriptThrew, describeException(context, exception));
+    return result;
+}
+
+} // namespace marvolen::script

@@ -1,0 +1,74 @@
+#include "platform/ui/ApplicationMain.h"
+
+#include "platform/foundation/ClassRuntime.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/RunLoop.h"
+
+#include <string>
+
+namespace marvolen::ui {
+namespace {
+
+constexpr int failureStatus = 1;
+
+std::shared_ptr<Application> makeApplication(const char* principalClassName) {
+    if (principalClassName == nullptr) return std::make_shared<Application>();
+    const foundation::Class* cls = foundation::classFromString(principalClassName);
+    if (cls == nullptr || !cls->isSubclassOf<Application>()) {
+        foundation::log(std::string("Application main: no application class named ") + principalClassName);
+        return nullptr;
+    }
+    return std::dynamic_pointer_cast<Application>(cls->makeInstance());
+}
+
+std::shared_ptr<ApplicationDelegate> makeDelegate(const char* delegateClassName) {
+    const foundation::Class* cls = foundation::classFromString(delegateClassName);
+    if (cls == nullptr) {
+        foundation::log(std::string("Application main: no delegate class named ") + delegateClassName);
+        return nullptr;
+    }
+    auto delegate = std::dynamic_pointer_cast<ApplicationDelegate>(cls->makeInstance());
+    if (!delegate) {
+        foundation::log(std::string("Application main: ") + delegateClassName +
+                        " cannot be made as an application delegate");
+    }
+    return delegate;
+}
+
+} // namespace
+
+int applicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName) {
+    if (!isMainThread()) {
+        foundation::log("Application main: must be called on the main thread");
+        return failureStatus;
+    }
+    std::shared_ptr<Application> application = makeApplication(principalClassName);
+    if (!application) return failureStatus;
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc && argv != nullptr; ++i) {
+        if (argv[i] != nullptr) arguments.emplace_back(argv[i]);
+    }
+    application->setArguments(std::move(arguments));
+
+    if (delegateClassName != nullptr) {
+        std::shared_ptr<ApplicationDelegate> delegate = makeDelegate(delegateClassName);
+        if (!delegate) return failureStatus;
+        application->setDelegate(std::move(delegate));
+    }
+
+    RunLoop& loop = mainRunLoop();
+    loop.post([application] {
+        if (const auto& delegate = application->delegate()) {
+            [[maybe_unused]] const bool launched = delegate->didFinishLaunching(*application, nullptr);
+        }
+    });
+    if (loop.run(true) == RunLoop::EndReason::signal) {
+        foundation::log("Application main: stopped by a signal");
+    }
+    application->setDelegate(nullptr);
+    return 0;
+}
+
+} // namespace marvolen::ui

@@ -1,0 +1,121 @@
+#include "platform/ui/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace marvolen::ui;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Test that tasks run on the running thread, in posting order, also those posted by tasks, and that
+// run() returns once the queue is empty.
+TEST(RunLoopTest, RunsTasksInOrderAndEndsWhenIdle) {
+    RunLoop loop;
+    std::vector<int> order;
+    const auto runner = std::this_thread::get_id();
+    bool onRunner = true;
+    loop.post([&] {
+        order.push_back(1);
+        loop.post([&] { order.push_back(3); });
+    });
+    loop.post([&] {
+        order.push_back(2);
+        onRunner = onRunner && std::this_thread::get_id() == runner;
+    });
+    EXPECT_EQ(order, std::vector<int>{}); // posting never runs a task synchronously
+    EXPECT_EQ(loop.run(), RunLoop::EndReason::idle);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(onRunner);
+}
+
+// Test that an outstanding call keeps the loop running until its reply, posted from another thread,
+// has run and the call is closed.
+TEST(RunLoopTest, OutstandingCallKeepsTheLoopUntilItsReply) {
+    RunLoop loop;
+    bool replied = false;
+    std::thread worker;
+    loop.post([&] {
+        loop.beginOutstandingCall();
+        worker = std::thread([&] {
+            std::this_thread::sleep_for(20ms);
+            loop.post([&] {
+                replied = true;
+                loop.endOutstandingCall();
+            });
+        });
+    });
+    EXPECT_EQ(loop.run(), RunLoop::EndReason::idle);
+    worker.join();
+    EXPECT_TRUE(replied);
+    EXPECT_EQ(loop.outstandingCalls(), 0u);
+}
+
+// Test that many threads can post at once and every task runs exactly once.
+TEST(RunLoopTest, PostsFromManyThreadsAllRun) {
+    constexpr int threads = 8;
+    constexpr int perThread = 500;
+    RunLoop loop;
+    int count = 0;
+    loop.beginOutstandingCall();
+    std::vector<std::thread> posters;
+    std::atomic<int> done{0};
+    for (int t = 0; t < threads; ++t) {
+        posters.emplace_back([&] {
+            for (int i = 0; i < perThread; ++i) loop.post([&] { ++count; });
+            if (done.fetch_add(1) + 1 == threads) loop.post([&] { loop.endOutstandingCall(); });
+        });
+    }
+    EXPECT_EQ(loop.run(), RunLoop::EndReason::idle);
+    for (auto& p : posters) p.join();
+    EXPECT_EQ(count, threads * perThread);
+}
+
+// Test that stop() ends a loop kept alive by an open call, and that the dropped tasks do not run.
+TEST(RunLoopTest, StopEndsTheLoopAndDropsQueuedTasks) {
+    RunLoop loop;
+    bool ranAfterStop = false;
+    loop.beginOutstandingCall();
+    loop.post([&] {
+        loop.stop();
+        loop.post([&] { ranAfterStop = true; });
+    });
+    EXPECT_EQ(loop.run(), RunLoop::EndReason::stopped);
+    EXPECT_FALSE(ranAfterStop);
+    loop.endOutstandingCall();
+}
+
+// Test that SIGTERM and SIGINT end a loop that would otherwise wait for ever, and that the earlier
+// handlers are back afterwards.
+TEST(RunLoopTest, StopSignalsEndTheLoop) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        RunLoop loop;
+        loop.beginOutstandingCall();
+        std::thread sender;
+        // Sent once the loop runs, so its handlers are in place.
+        loop.post([&sender, signal] { sender = std::thread([signal] { ::kill(::getpid(), signal); }); });
+        EXPECT_EQ(loop.run(true), RunLoop::EndReason::signal);
+        sender.join();
+        loop.endOutstandingCall();
+
+        struct sigaction current {};
+        ::sigaction(signal, nullptr, &current);
+        EXPECT_EQ(current.sa_handler, SIG_DFL);
+    }
+}
+
+// Test that the main thread is the process's first thread, not any other.
+TEST(RunLoopTest, MainThreadIsTheInitialThread) {
+    EXPECT_TRUE(isMainThread());
+    bool other = true;
+    std::thread([&] { other = isMainThread(); }).join();
+    EXPECT_FALSE(other);
+    EXPECT_EQ(&mainRunLoop(), &mainRunLoop());
+}
+
+} // namespace
