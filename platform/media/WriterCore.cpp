@@ -310,6 +310,8 @@ void WriterCore::runHandlers(std::unique_lock<std::mutex>& lock) {
         handlers_.erase(handlers_.begin());
         lock.unlock();
         handler();
+        // What the handler holds (perhaps the writer itself) is dropped before the lock is taken again.
+        handler = foundation::UniqueFunction<void()>();
         lock.lock();
     }
     threadRunning_ = false;
