@@ -9,9 +9,6 @@
 namespace marvolen::media {
 namespace {
 
-// Released buffers kept for reuse: the writer's queue, the frame being drawn and the one being converted.
-constexpr std::size_t kMaxFreeBuffers = 4;
-
 struct FreeMemory {
     void operator()(std::uint8_t* memory) const { std::free(memory); }
 };
@@ -59,9 +56,14 @@ public:
         return buffer;
     }
 
+    std::size_t freeCount() const {
+        std::lock_guard lock(mutex_);
+        return free_.size();
+    }
+
     void giveBack(std::unique_ptr<MemoryPixelBuffer> buffer) {
         std::lock_guard lock(mutex_);
-        if (free_.size() < kMaxFreeBuffers) {
+        if (free_.size() < maxFreePixelBuffers) {
             free_.push_back(std::move(buffer));
         }
     }
@@ -69,7 +71,7 @@ public:
 private:
     const PixelBufferAttributes attributes_;
     const std::size_t bytesPerRow_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::vector<std::unique_ptr<MemoryPixelBuffer>> free_;
 };
 
@@ -98,6 +100,7 @@ public:
     }
 
     const PixelBufferAttributes& attributes() const override { return state_->attributes(); }
+    std::size_t freeBufferCount() const override { return state_->freeCount(); }
 
     std::string description() const override {
         return "PixelBufferPool {attributes = " + state_->attributes().description() +

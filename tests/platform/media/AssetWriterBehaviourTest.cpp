@@ -105,9 +105,11 @@ TEST(AssetWriterLife, Descriptions) {
               "sourcePixelBufferAttributes = " + attributes.description() + "}");
 }
 
-// Test that the finish handler runs once, on a thread of the writer's, after the file is in place.
+// Test that the finish handler runs once, on a thread of the writer's, after the file is in place, and
+// that no thread of the writer's is left once it has finished.
 TEST(AssetWriterLife, FinishHandlerRunsOnceOnTheWritersThreadAfterTheFileIsInPlace) {
     TempFolder folder;
+    const int threadsBefore = threadCount();
     const std::string path = folder.file("a.mov");
     WriterSetup s(path, 64, 48, FileType::QuickTimeMovie);
     ASSERT_TRUE(s.writer->startWriting());
@@ -132,7 +134,8 @@ TEST(AssetWriterLife, FinishHandlerRunsOnceOnTheWritersThreadAfterTheFileIsInPla
     EXPECT_NE(thread, std::this_thread::get_id());
     EXPECT_EQ(status, 2);
     EXPECT_TRUE(fileInPlace);
-    s.writer.reset(); // joins the writer's thread
+    EXPECT_TRUE(threadCountReturnsTo(threadsBefore)) << "threads left while the finished writer is still held";
+    s.writer.reset();
     EXPECT_EQ(calls, 1);
 }
 

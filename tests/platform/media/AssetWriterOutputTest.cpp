@@ -87,7 +87,8 @@ TEST_P(WrittenFile, DecodesToTheFramesAppended) {
         // pts * num / den == k / fps, compared in integers.
         EXPECT_EQ(frame.pts * video.timeBaseNum * c.fps, std::int64_t{k} * video.timeBaseDen)
             << "frame " << k << " at " << frame.pts << " * " << video.timeBaseNum << "/" << video.timeBaseDen;
-        EXPECT_GE(psnr(frames[static_cast<std::size_t>(k)], frame.bgra), kMinimumPsnr) << "frame " << k;
+        const double quality = psnr(frames[static_cast<std::size_t>(k)], frame.bgra);
+        EXPECT_GE(quality, kMinimumPsnr) << "frame " << k;
     }
 }
 

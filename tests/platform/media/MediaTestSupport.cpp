@@ -12,6 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -67,15 +68,19 @@ Frame solidFrame(int width, int height, std::uint8_t blue, std::uint8_t green, s
 
 Frame patternFrame(int width, int height, int index) {
     Frame frame{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
-    // A 16-pixel block whose place and colour depend on the index, on a gradient that shifts with it.
+    // A smooth gradient that shifts with the index, and a 16-pixel block, brighter than what is around it,
+    // whose place depends on the index. The block changes brightness more than colour, as 4:2:0 keeps
+    // brightness edges sharp but spreads colour edges over two pixels.
+    constexpr int kBlockBoost = 60;
     const int blockX = (index * 16) % std::max(16, width - 16);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             std::uint8_t* p = &frame.bgra[(static_cast<std::size_t>(y) * width + x) * 4];
             const bool inBlock = x >= blockX && x < blockX + 16 && y >= 16 && y < 32;
-            p[0] = inBlock ? static_cast<std::uint8_t>(40 * index % 256) : static_cast<std::uint8_t>(x * 255 / width);
-            p[1] = inBlock ? 200 : static_cast<std::uint8_t>(y * 255 / height);
-            p[2] = inBlock ? 30 : static_cast<std::uint8_t>((index * 37) % 256);
+            const int boost = inBlock ? kBlockBoost : 0;
+            p[0] = static_cast<std::uint8_t>(std::min(255, x * 160 / width + boost));
+            p[1] = static_cast<std::uint8_t>(std::min(255, y * 160 / height + boost));
+            p[2] = static_cast<std::uint8_t>(std::min(255, (index * 37) % 160 + boost));
             p[3] = 255;
         }
     }

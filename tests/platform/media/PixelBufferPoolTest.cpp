@@ -52,27 +52,24 @@ TEST(PixelBufferPool, ReleasedBufferIsReusedWithoutClearing) {
     }
 }
 
-// Test that buffers held at the same time are distinct and that only a few released ones are kept.
+// Test that buffers held at the same time are distinct, that only a few released ones are kept, and
+// that those are handed out again.
 TEST(PixelBufferPool, KeepsABoundedNumberOfFreeBuffers) {
     auto pool = makePool(16, 16);
-    constexpr int kHeld = 12;
+    constexpr std::size_t kHeld = 12;
     std::vector<PixelBufferRef> held;
     std::set<std::uint8_t*> addresses;
-    for (int i = 0; i < kHeld; ++i) {
+    for (std::size_t i = 0; i < kHeld; ++i) {
         held.push_back(pool->createPixelBuffer());
         addresses.insert(held.back()->baseAddress());
     }
-    EXPECT_EQ(addresses.size(), static_cast<std::size_t>(kHeld));
+    EXPECT_EQ(addresses.size(), kHeld);
+    EXPECT_EQ(pool->freeBufferCount(), 0u);
     held.clear();
-    // Taking them all again reuses only the few that were kept; the rest are new memory.
-    std::vector<PixelBufferRef> again;
-    int reused = 0;
-    for (int i = 0; i < kHeld; ++i) {
-        again.push_back(pool->createPixelBuffer());
-        reused += addresses.count(again.back()->baseAddress()) != 0 ? 1 : 0;
-    }
-    EXPECT_GE(reused, 2);
-    EXPECT_LT(reused, kHeld);
+    EXPECT_EQ(pool->freeBufferCount(), maxFreePixelBuffers);
+    auto again = pool->createPixelBuffer();
+    EXPECT_EQ(addresses.count(again->baseAddress()), 1u);
+    EXPECT_EQ(pool->freeBufferCount(), maxFreePixelBuffers - 1);
 }
 
 // Test that a buffer may outlive its pool (it frees itself; the sanitizer build checks the memory).
