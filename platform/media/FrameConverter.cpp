@@ -3,6 +3,7 @@
 #include "platform/media/MediaErrors.h"
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
@@ -11,8 +12,9 @@ extern "C" {
 namespace marvolen::media {
 namespace {
 
-// Slices converted side by side; beyond four the memory bandwidth, not the arithmetic, limits a 1080p frame.
-constexpr int kConversionThreads = 4;
+// Slices converted side by side: conversion runs beside the encoder, so two keep it ahead of x264 without
+// taking cores from it.
+constexpr int kConversionThreads = 2;
 // libswscale's brightness, contrast and saturation in 16.16 fixed point: unchanged.
 constexpr int kNeutralBrightness = 0;
 constexpr int kUnitContrast = 1 << 16;
@@ -65,32 +67,49 @@ foundation::Result<std::unique_ptr<FrameConverter>> FrameConverter::create(int w
     }
 
     FramePtr source(av_frame_alloc());
-    FramePtr destination(av_frame_alloc());
-    if (!source || !destination) {
-        return conversionError("allocate frames", AVERROR(ENOMEM));
+    if (!source) {
+        return conversionError("allocate a frame", AVERROR(ENOMEM));
     }
     source->format = AV_PIX_FMT_BGRA;
     source->width = width;
     source->height = height;
-    destination->format = AV_PIX_FMT_YUV420P;
-    destination->width = width;
-    destination->height = height;
-    destination->color_primaries = AVCOL_PRI_BT709;
-    destination->color_trc = AVCOL_TRC_BT709;
-    destination->colorspace = AVCOL_SPC_BT709;
-    destination->color_range = AVCOL_RANGE_MPEG;
-    if (const int error = av_frame_get_buffer(destination.get(), kFrameAlignment); error < 0) {
-        return conversionError("allocate the 4:2:0 frame", error);
+    const int size = av_image_get_buffer_size(AV_PIX_FMT_YUV420P, width, height, kFrameAlignment);
+    if (size < 0) {
+        return conversionError("size the 4:2:0 frames", size);
+    }
+    BufferPoolPtr pool(av_buffer_pool_init(static_cast<std::size_t>(size) + kFrameAlignment, nullptr));
+    if (!pool) {
+        return conversionError("make the 4:2:0 frame pool", AVERROR(ENOMEM));
     }
     return std::unique_ptr<FrameConverter>(
-        new FrameConverter(std::move(context), std::move(source), std::move(destination)));
+        new FrameConverter(std::move(context), std::move(source), std::move(pool), width, height));
 }
 
-foundation::Result<AVFrame*> FrameConverter::convert(PixelBuffer& buffer) {
-    // A frame the encoder still holds is copied away first rather than overwritten.
-    if (const int error = av_frame_make_writable(destination_.get()); error < 0) {
-        return conversionError("reuse the 4:2:0 frame", error);
+foundation::Result<FramePtr> FrameConverter::convert(PixelBuffer& buffer) {
+    FramePtr frame(av_frame_alloc());
+    if (!frame) {
+        return conversionError("allocate a frame", AVERROR(ENOMEM));
     }
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = width_;
+    frame->height = height_;
+    frame->color_primaries = AVCOL_PRI_BT709;
+    frame->color_trc = AVCOL_TRC_BT709;
+    frame->colorspace = AVCOL_SPC_BT709;
+    frame->color_range = AVCOL_RANGE_MPEG;
+    frame->buf[0] = av_buffer_pool_get(pool_.get());
+    if (!frame->buf[0]) {
+        return conversionError("take a 4:2:0 frame from the pool", AVERROR(ENOMEM));
+    }
+    // The pool's buffers come from av_malloc, whose alignment may be less than the planes want.
+    std::uint8_t* start = frame->buf[0]->data;
+    start += (kFrameAlignment - reinterpret_cast<std::uintptr_t>(start) % kFrameAlignment) % kFrameAlignment;
+    if (const int error = av_image_fill_arrays(frame->data, frame->linesize, start, AV_PIX_FMT_YUV420P, width_,
+                                               height_, kFrameAlignment);
+        error < 0) {
+        return conversionError("lay out the 4:2:0 frame", error);
+    }
+
     if (buffer.bytesPerRow() > static_cast<std::size_t>(INT_MAX)) {
         return conversionError("read the pixel buffer", AVERROR(EINVAL));
     }
@@ -104,14 +123,14 @@ foundation::Result<AVFrame*> FrameConverter::convert(PixelBuffer& buffer) {
     }
     source_->data[0] = buffer.baseAddress();
     source_->linesize[0] = static_cast<int>(buffer.bytesPerRow());
-    const int error = sws_scale_frame(context_.get(), destination_.get(), source_.get());
+    const int error = sws_scale_frame(context_.get(), frame.get(), source_.get());
     av_buffer_unref(&source_->buf[0]);
     source_->data[0] = nullptr;
     buffer.unlockBaseAddress(LockFlags::ReadOnly);
     if (error < 0) {
         return conversionError("convert a frame", error);
     }
-    return destination_.get();
+    return frame;
 }
 
 } // namespace marvolen::media

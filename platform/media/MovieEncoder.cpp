@@ -118,11 +118,6 @@ foundation::Result<std::unique_ptr<MovieEncoder>> MovieEncoder::open(const Movie
         return encoder->writeError(error);
     }
 
-    auto converter = FrameConverter::create(settings.width, settings.height);
-    if (!converter) {
-        return std::move(converter).takeError();
-    }
-    encoder->converter_ = std::move(converter).value();
     encoder->packet_.reset(av_packet_alloc());
     if (!encoder->packet_) {
         return encoderError("Cannot allocate a packet", AVERROR(ENOMEM));
@@ -130,14 +125,9 @@ foundation::Result<std::unique_ptr<MovieEncoder>> MovieEncoder::open(const Movie
     return encoder;
 }
 
-foundation::Result<void> MovieEncoder::encode(PixelBuffer& buffer, std::int64_t pts) {
-    auto frame = converter_->convert(buffer);
-    if (!frame) {
-        return std::move(frame).takeError();
-    }
-    frame.value()->pts = pts;
-    if (const int error = avcodec_send_frame(codec_.get(), frame.value()); error < 0) {
-        return encoderError("The H.264 encoder refused the frame at " + std::to_string(pts) + "/" +
+foundation::Result<void> MovieEncoder::encode(AVFrame& frame) {
+    if (const int error = avcodec_send_frame(codec_.get(), &frame); error < 0) {
+        return encoderError("The H.264 encoder refused the frame at " + std::to_string(frame.pts) + "/" +
                                 std::to_string(codec_->time_base.den) + " s",
                             error);
     }

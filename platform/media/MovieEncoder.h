@@ -1,7 +1,7 @@
 #pragma once
-// Internal: the H.264 encoder and the MPEG-4 / QuickTime muxer of one file. It converts each BGRA buffer
-// to 4:2:0 (FrameConverter), encodes it with libx264 (High profile, x264's default preset and rate
-// factor, libavcodec's automatic thread count) and writes the packets into a PartialFile.
+// Internal: the H.264 encoder and the MPEG-4 / QuickTime muxer of one file. It encodes 4:2:0 frames with
+// libx264 (High profile, x264's default preset and rate factor, libavcodec's automatic thread count) and
+// writes the packets into a PartialFile.
 // Frame times are integers in the time base 1/timescale; the stream keeps them exactly, and the first
 // frame presents at its own time even when B-frames make decoding start earlier.
 // Not thread-safe: one thread (the writer's) drives it from open to finish.
@@ -9,9 +9,7 @@
 #include "platform/foundation/Result.h"
 #include "platform/media/AssetWriter.h"
 #include "platform/media/FFmpegHandles.h"
-#include "platform/media/FrameConverter.h"
 #include "platform/media/PartialFile.h"
-#include "platform/media/PixelBuffer.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,8 +32,8 @@ public:
     MovieEncoder(const MovieEncoder&) = delete;
     MovieEncoder& operator=(const MovieEncoder&) = delete;
 
-    // Converts and encodes one buffer presented at pts (in 1/timescale), and writes what the encoder gives.
-    [[nodiscard]] foundation::Result<void> encode(PixelBuffer& buffer, std::int64_t pts);
+    // Encodes one width x height YUV420P frame (its pts in 1/timescale) and writes what the encoder gives.
+    [[nodiscard]] foundation::Result<void> encode(AVFrame& frame);
 
     // Drains the encoder and writes the file's index; the file itself stays open for its owner to commit.
     [[nodiscard]] foundation::Result<void> finish();
@@ -50,7 +48,6 @@ private:
     FormatContextPtr format_;
     CodecContextPtr codec_;
     AVStream* stream_ = nullptr; // owned by format_
-    std::unique_ptr<FrameConverter> converter_;
     PacketPtr packet_;
 };
 

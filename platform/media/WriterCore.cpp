@@ -297,7 +297,8 @@ void WriterCore::run() {
     }
     // Release the encoder and the file; a file that was not moved into place is removed with it.
     lock.unlock();
-    encoder_.reset();
+    stage_.reset();
+    converter_.reset();
     file_.reset();
     lock.lock();
     changed_.wait(lock, [&] { return finishRequested_ || dropped_; });
@@ -324,29 +325,45 @@ foundation::Result<void> WriterCore::openEncoder(std::int32_t timescale) {
     if (!encoder) {
         return std::move(encoder).takeError();
     }
-    encoder_ = std::move(encoder).value();
+    auto converter = FrameConverter::create(settings.width, settings.height);
+    if (!converter) {
+        return std::move(converter).takeError();
+    }
+    converter_ = std::move(converter).value();
+    // The stage's failure shows at once, even while this thread is busy converting the next frame.
+    stage_ = std::make_unique<EncodeStage>(std::move(encoder).value(), [this](foundation::Error error) {
+        std::lock_guard lock(mutex_);
+        failLocked(std::move(error));
+    });
     return {};
 }
 
 foundation::Result<void> WriterCore::encodeFrame(QueuedFrame& frame, std::int32_t timescale) {
-    if (!encoder_) {
+    if (!stage_) {
         if (auto opened = openEncoder(timescale); !opened) {
             return opened;
         }
     }
-    return encoder_->encode(*frame.buffer, frame.pts);
+    auto converted = converter_->convert(*frame.buffer);
+    frame.buffer.reset(); // back to its pool as soon as it is read
+    if (!converted) {
+        return std::move(converted).takeError();
+    }
+    converted.value()->pts = frame.pts;
+    return stage_->submit(std::move(converted).value());
 }
 
 foundation::Result<void> WriterCore::finishFile(std::int32_t timescale) {
-    if (!encoder_) {
+    if (!stage_) {
         if (auto opened = openEncoder(timescale); !opened) {
             return opened;
         }
     }
-    if (auto finished = encoder_->finish(); !finished) {
+    auto finished = stage_->finish();
+    stage_.reset(); // its thread has ended and the encoder is released: no more writes reach the file
+    if (!finished) {
         return finished;
     }
-    encoder_.reset(); // no more writes reach the file
     return file_->commit();
 }
 

@@ -3,13 +3,16 @@
 // input's adaptor all reach it; the public writer alone decides its end (shutdown()).
 //
 // The queue holds at most kQueueCapacity frames. append() checks the frame and its time at once (a bad
-// one fails the writer before append returns), then queues it; the writer's thread converts, encodes and
-// writes queued frames in order. Any failure, on either side, sets status Failed and error() under the
+// one fails the writer before append returns), then queues it; the writer's thread converts queued
+// frames in order and hands them to its EncodeStage, whose thread encodes and writes them while the
+// next one is converted. Any failure, on either side, sets status Failed and error() under the
 // lock, drops the queued frames, and makes isReady() false from that moment on.
 
 #include "platform/foundation/Result.h"
 #include "platform/foundation/UniqueFunction.h"
 #include "platform/media/AssetWriter.h"
+#include "platform/media/EncodeStage.h"
+#include "platform/media/FrameConverter.h"
 #include "platform/media/MovieEncoder.h"
 #include "platform/media/PartialFile.h"
 #include "platform/media/PixelBuffer.h"
@@ -99,7 +102,8 @@ private:
     // Touched only by the writer's thread once it runs (and by startWriting before it starts it).
     MovieSettings movie_;
     std::unique_ptr<PartialFile> file_;
-    std::unique_ptr<MovieEncoder> encoder_;
+    std::unique_ptr<FrameConverter> converter_;
+    std::unique_ptr<EncodeStage> stage_;
 };
 
 } // namespace marvolen::media
