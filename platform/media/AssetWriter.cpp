@@ -59,7 +59,8 @@ foundation::Result<std::shared_ptr<AssetWriter>> AssetWriter::create(const found
         return writerError(WriterErrorCode::OutputExists,
                            "Cannot write the file " + quotedName(path) + ": it already exists.");
     }
-    return std::shared_ptr<AssetWriter>(std::make_shared<FileAssetWriter>(std::make_shared<WriterCore>(path, fileType)));
+    return std::shared_ptr<AssetWriter>(
+        std::make_shared<FileAssetWriter>(std::make_shared<WriterCore>(path, fileType)));
 }
 
 } // namespace marvolen::media

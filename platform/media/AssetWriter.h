@@ -5,11 +5,12 @@
 // The file appears at the URL's path only when finishing completes; until then the writer writes to a
 // hidden file beside it, which is removed when writing fails or the writer is dropped unfinished.
 //
-// Threads: each writer converts BGRA to 4:2:0 (BT.709, limited range, colour tags written) and encodes
-// (H.264 High, x264) on a thread of its own. An append hands the buffer to a bounded queue; the input's
-// isReadyForMoreMediaData is false while that queue is full, and once the writer has failed or finished.
-// The finish handler runs exactly once, on the writer's thread, after the file is closed (or writing
-// failed). Frame k is stored at the time it was appended with.
+// Threads: each writer converts BGRA to 4:2:0 (BT.709, limited range, colour tags written) on a thread of
+// its own, and encodes (H.264 High, x264) and writes on a second one, so that the two overlap. An append
+// hands the buffer to a bounded queue; the input's isReadyForMoreMediaData is false while that queue is
+// full, and once the writer has failed or finished. The finish handler runs exactly once, on the writer's
+// thread, after the file is closed (or writing failed). Frame k is stored at the time it was appended with.
+// All operations may be called from any thread.
 //
 // Failures: every failure of the libraries or of the input (a frame size H.264 cannot carry, a time that
 // is invalid or does not increase, a file that cannot be created or written) moves the writer to Failed
@@ -72,7 +73,8 @@ public:
     // thread of the writer's and never on the caller's. Frames are refused from this call on.
     virtual void finishWriting(foundation::UniqueFunction<void()> handler) = 0;
 
-    // The raw status: 0 unknown, 1 writing, 2 completed, 3 failed, 4 cancelled.
+    // The raw status: 0 unknown, 1 writing, 2 completed, 3 failed (4, cancelled, is never reached: the
+    // writer has no cancel; dropping it abandons the file).
     virtual int status() const = 0;
     virtual std::optional<foundation::Error> error() const = 0;
 };

@@ -23,8 +23,8 @@ constexpr int kUnitSaturation = 1 << 16;
 constexpr int kFrameAlignment = 64;
 
 foundation::Error conversionError(const std::string& what, int code) {
-    return writerError(WriterErrorCode::EncoderFailed, "Cannot " + what + " for BGRA to 4:2:0 conversion: " +
-                                                           avErrorText(code) + ".");
+    return writerError(WriterErrorCode::EncoderFailed,
+                       "Cannot " + what + " for BGRA to 4:2:0 conversion: " + avErrorText(code) + ".");
 }
 
 // The pixel buffer's memory belongs to its pool; the reference handed to the scaler only borrows it.
@@ -104,8 +104,8 @@ foundation::Result<FramePtr> FrameConverter::convert(PixelBuffer& buffer) {
     // The pool's buffers come from av_malloc, whose alignment may be less than the planes want.
     std::uint8_t* start = frame->buf[0]->data;
     start += (kFrameAlignment - reinterpret_cast<std::uintptr_t>(start) % kFrameAlignment) % kFrameAlignment;
-    if (const int error = av_image_fill_arrays(frame->data, frame->linesize, start, AV_PIX_FMT_YUV420P, width_,
-                                               height_, kFrameAlignment);
+    if (const int error = av_image_fill_arrays(frame->data, frame->linesize, start, AV_PIX_FMT_YUV420P, width_, height_,
+                                               kFrameAlignment);
         error < 0) {
         return conversionError("lay out the 4:2:0 frame", error);
     }

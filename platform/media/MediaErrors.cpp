@@ -7,7 +7,8 @@ extern "C" {
 namespace marvolen::media {
 
 foundation::Error writerError(WriterErrorCode code, std::string message) {
-    return foundation::Error::withDescription(std::string(writerErrorDomain), static_cast<int>(code), std::move(message));
+    return foundation::Error::withDescription(std::string(writerErrorDomain), static_cast<int>(code),
+                                              std::move(message));
 }
 
 std::string avErrorText(int errorCode) {

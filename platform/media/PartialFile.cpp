@@ -68,8 +68,8 @@ foundation::Result<std::unique_ptr<PartialFile>> PartialFile::create(const std::
     if (name.size() > kMaxNameBytes) {
         name.resize(kMaxNameBytes);
     }
-    const std::string prefix = (folder.empty() ? std::string() : (folder == "/" ? folder : folder + "/")) + "." +
-                               name + ".partial-";
+    const std::string prefix =
+        (folder.empty() ? std::string() : (folder == "/" ? folder : folder + "/")) + "." + name + ".partial-";
     std::random_device seed;
     std::mt19937 generator(seed());
     int lastError = EEXIST;
@@ -130,7 +130,8 @@ foundation::Result<void> PartialFile::commit() {
     }
     if (const int error = renameWithoutReplacing(temporaryPath_, finalPath_); error != 0) {
         return writerError(WriterErrorCode::WriteFailed, "Cannot move the finished file into place at " +
-                                                             quotedName(finalPath_) + ": " + std::strerror(error) + ".");
+                                                             quotedName(finalPath_) + ": " + std::strerror(error) +
+                                                             ".");
     }
     committed_ = true;
     return {};

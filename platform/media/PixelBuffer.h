@@ -3,7 +3,8 @@
 // and its rows aligned to rowAlignment bytes. A buffer handed out by a pool goes back to that pool when its
 // last reference is dropped, and the pool hands it out again without clearing it: a new buffer holds
 // unspecified bytes, a reused one what was last written into it. The pool keeps at most
-// maxFreePixelBuffers released buffers and frees the others. A buffer that outlives its pool frees its memory itself.
+// maxFreePixelBuffers released buffers and frees the others. A buffer that outlives its pool frees its
+// memory itself.
 //
 // Threads: a pool may be used, and its buffers released, from any thread. One buffer is not guarded:
 // its owner writes it, then hands it on and does not touch it again.
@@ -82,7 +83,7 @@ public:
 // A pool for buffers with these attributes, or an error (WriterErrorCode::InvalidAttributes) when they
 // describe no buffer that can be made: a pixel format other than BGRA, a width or height below 1, or a
 // size beyond maxPixelBufferBytes.
-[[nodiscard]] foundation::Result<std::shared_ptr<PixelBufferPool>> makePixelBufferPool(
-    const PixelBufferAttributes& attributes);
+[[nodiscard]] foundation::Result<std::shared_ptr<PixelBufferPool>>
+makePixelBufferPool(const PixelBufferAttributes& attributes);
 
 } // namespace marvolen::media

@@ -45,8 +45,9 @@ private:
 
 } // namespace
 
-std::shared_ptr<PixelBufferAdaptor> PixelBufferAdaptor::create(std::shared_ptr<AssetWriterInput> input,
-                                                               const PixelBufferAttributes& sourcePixelBufferAttributes) {
+std::shared_ptr<PixelBufferAdaptor>
+PixelBufferAdaptor::create(std::shared_ptr<AssetWriterInput> input,
+                           const PixelBufferAttributes& sourcePixelBufferAttributes) {
     return std::make_shared<InputPixelBufferAdaptor>(std::dynamic_pointer_cast<VideoInput>(std::move(input)),
                                                      sourcePixelBufferAttributes);
 }

@@ -88,7 +88,8 @@ public:
             if (!memory) {
                 return nullptr;
             }
-            buffer = std::make_unique<MemoryPixelBuffer>(state_->attributes(), state_->bytesPerRow(), std::move(memory));
+            buffer =
+                std::make_unique<MemoryPixelBuffer>(state_->attributes(), state_->bytesPerRow(), std::move(memory));
         }
         std::weak_ptr<PoolState> pool = state_;
         return PixelBufferRef(buffer.release(), [pool](PixelBuffer* released) {
@@ -137,20 +138,21 @@ foundation::Result<std::shared_ptr<PixelBufferPool>> makePixelBufferPool(const P
     if (attributes.width < 1 || attributes.height < 1) {
         return writerError(WriterErrorCode::InvalidAttributes,
                            "Pixel buffers of " + std::to_string(attributes.width) + "x" +
-                               std::to_string(attributes.height) + " pixels cannot be made: width and height must be at least 1.");
+                               std::to_string(attributes.height) +
+                               " pixels cannot be made: width and height must be at least 1.");
     }
     const auto width = static_cast<std::uint64_t>(attributes.width);
     const auto height = static_cast<std::uint64_t>(attributes.height);
     if (width > maxPixelBufferBytes / kBytesPerPixel || height > maxPixelBufferBytes) {
-        return writerError(WriterErrorCode::InvalidAttributes,
-                           "Pixel buffers of " + std::to_string(attributes.width) + "x" +
-                               std::to_string(attributes.height) + " pixels are too large to be made.");
+        return writerError(WriterErrorCode::InvalidAttributes, "Pixel buffers of " + std::to_string(attributes.width) +
+                                                                   "x" + std::to_string(attributes.height) +
+                                                                   " pixels are too large to be made.");
     }
     const std::uint64_t bytesPerRow = (width * kBytesPerPixel + rowAlignment - 1) / rowAlignment * rowAlignment;
     if (bytesPerRow * height > maxPixelBufferBytes) {
-        return writerError(WriterErrorCode::InvalidAttributes,
-                           "Pixel buffers of " + std::to_string(attributes.width) + "x" +
-                               std::to_string(attributes.height) + " pixels are too large to be made.");
+        return writerError(WriterErrorCode::InvalidAttributes, "Pixel buffers of " + std::to_string(attributes.width) +
+                                                                   "x" + std::to_string(attributes.height) +
+                                                                   " pixels are too large to be made.");
     }
     return std::shared_ptr<PixelBufferPool>(
         std::make_shared<MemoryPixelBufferPool>(attributes, static_cast<std::size_t>(bytesPerRow)));

@@ -9,9 +9,7 @@ __extension__ typedef __int128 Int128;
 
 } // namespace
 
-Time timeMake(std::int64_t value, std::int32_t timescale) {
-    return Time{value, timescale};
-}
+Time timeMake(std::int64_t value, std::int32_t timescale) { return Time{value, timescale}; }
 
 Time timeMultiply(Time time, std::int32_t multiplier) {
     if (!time.isValid()) {

@@ -79,8 +79,8 @@ void WriterCore::startSession(Time sourceTime) {
         return;
     }
     if (!sourceTime.isValid()) {
-        failLocked(WriterErrorCode::InvalidTime, "Invalid session start time " + timeText(sourceTime) +
-                                                     ": the timescale must be positive.");
+        failLocked(WriterErrorCode::InvalidTime,
+                   "Invalid session start time " + timeText(sourceTime) + ": the timescale must be positive.");
         return;
     }
     sessionStart_ = sourceTime;
@@ -197,18 +197,17 @@ std::optional<foundation::Error> WriterCore::checkFrameLocked(const PixelBufferR
         return writerError(WriterErrorCode::InvalidState, "A frame was appended before the session was started.");
     }
     if (!buffer) {
-        return writerError(WriterErrorCode::InvalidBuffer, "No pixel buffer was given for the frame at " +
-                                                               timeText(time) + ".");
+        return writerError(WriterErrorCode::InvalidBuffer,
+                           "No pixel buffer was given for the frame at " + timeText(time) + ".");
     }
     if (buffer->pixelFormatType() != kPixelFormat32BGRA || buffer->width() != settings_->width ||
         buffer->height() != settings_->height || !buffer->baseAddress() ||
         buffer->bytesPerRow() < static_cast<std::size_t>(settings_->width) * 4) {
-        return writerError(WriterErrorCode::InvalidBuffer,
-                           "The pixel buffer is " + std::to_string(buffer->width()) + "x" +
-                               std::to_string(buffer->height()) + " of format " +
-                               std::to_string(buffer->pixelFormatType()) + "; the input takes " +
-                               std::to_string(settings_->width) + "x" + std::to_string(settings_->height) +
-                               " BGRA buffers.");
+        return writerError(
+            WriterErrorCode::InvalidBuffer,
+            "The pixel buffer is " + std::to_string(buffer->width()) + "x" + std::to_string(buffer->height()) +
+                " of format " + std::to_string(buffer->pixelFormatType()) + "; the input takes " +
+                std::to_string(settings_->width) + "x" + std::to_string(settings_->height) + " BGRA buffers.");
     }
     if (!time.isValid()) {
         return writerError(WriterErrorCode::InvalidTime,
@@ -221,20 +220,20 @@ std::optional<foundation::Error> WriterCore::checkFrameLocked(const PixelBufferR
                                                              timeText(*sessionStart_) + ".");
     }
     if (lastTime_ && timeCompare(time, *lastTime_) <= 0) {
-        return writerError(WriterErrorCode::TimeNotIncreasing,
-                           "The presentation time " + timeText(time) + " does not come after the previous frame's " +
-                               timeText(*lastTime_) + ".");
+        return writerError(WriterErrorCode::TimeNotIncreasing, "The presentation time " + timeText(time) +
+                                                                   " does not come after the previous frame's " +
+                                                                   timeText(*lastTime_) + ".");
     }
     // (time - start) in the file's time base 1/timescale, rounded to the nearest tick.
     const std::int32_t timescale = lastTime_ ? timescale_ : time.timescale;
     const Time start = *sessionStart_;
-    const Int128 numerator = static_cast<Int128>(time.value) * start.timescale -
-                             static_cast<Int128>(start.value) * time.timescale;
+    const Int128 numerator =
+        static_cast<Int128>(time.value) * start.timescale - static_cast<Int128>(start.value) * time.timescale;
     const Int128 denominator = static_cast<Int128>(time.timescale) * start.timescale;
     const Int128 ticks = (numerator * timescale + denominator / 2) / denominator;
     if (ticks > std::numeric_limits<std::int64_t>::max()) {
-        return writerError(WriterErrorCode::InvalidTime, "The presentation time " + timeText(time) +
-                                                             " is too far from the session's start.");
+        return writerError(WriterErrorCode::InvalidTime,
+                           "The presentation time " + timeText(time) + " is too far from the session's start.");
     }
     pts = static_cast<std::int64_t>(ticks);
     if (lastTime_ && pts <= lastPts_) {
@@ -262,9 +261,8 @@ void WriterCore::run() {
     std::unique_lock lock(mutex_);
     // Encode queued frames until finishing is due, the writer fails, or it is abandoned.
     for (;;) {
-        changed_.wait(lock, [&] {
-            return !queue_.empty() || finishRequested_ || dropped_ || status_ == WriterStatus::Failed;
-        });
+        changed_.wait(
+            lock, [&] { return !queue_.empty() || finishRequested_ || dropped_ || status_ == WriterStatus::Failed; });
         if (status_ == WriterStatus::Failed || (dropped_ && !finishRequested_)) {
             break;
         }

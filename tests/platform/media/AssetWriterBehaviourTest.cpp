@@ -43,7 +43,8 @@ int threadCount() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoi(line.substr(8));
     }
     return -1;
 }
@@ -52,7 +53,8 @@ int threadCount() {
 bool threadCountReturnsTo(int count) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (threadCount() != count) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::sleep_for(kPoll);
     }
     return true;
@@ -102,7 +104,8 @@ TEST(AssetWriterLife, Descriptions) {
     const PixelBufferAttributes attributes{kPixelFormat32BGRA, 1920, 1080};
     EXPECT_EQ(s.adaptor->description(),
               "PixelBufferAdaptor {input = video {codec = avc1; width = 1920; height = 1080}; "
-              "sourcePixelBufferAttributes = " + attributes.description() + "}");
+              "sourcePixelBufferAttributes = " +
+                  attributes.description() + "}");
 }
 
 // Test that the finish handler runs once, on a thread of the writer's, after the file is in place, and
@@ -237,8 +240,10 @@ TEST(AssetWriterLife, DroppedWhileWritingLeavesNothingBehind) {
         ASSERT_TRUE(s.writer->startWriting());
         s.writer->startSession(kTimeZero);
         for (int k = 0; k < 5; ++k) {
-            while (!s.input->isReadyForMoreMediaData()) std::this_thread::sleep_for(kPoll);
-            ASSERT_TRUE(s.adaptor->appendPixelBuffer(s.adaptor->pixelBufferPool()->createPixelBuffer(), timeMake(k, 30)));
+            while (!s.input->isReadyForMoreMediaData())
+                std::this_thread::sleep_for(kPoll);
+            ASSERT_TRUE(
+                s.adaptor->appendPixelBuffer(s.adaptor->pixelBufferPool()->createPixelBuffer(), timeMake(k, 30)));
         }
         EXPECT_EQ(folder.entries().size(), 1u) << "the hidden file while writing";
         auto input = s.input;

@@ -33,7 +33,8 @@ void expectFinishOfFailedWriter(std::shared_ptr<AssetWriter> writer) {
     std::promise<std::thread::id> called;
     int calls = 0;
     writer->finishWriting([&] {
-        if (++calls == 1) called.set_value(std::this_thread::get_id());
+        if (++calls == 1)
+            called.set_value(std::this_thread::get_id());
     });
     auto future = called.get_future();
     ASSERT_EQ(future.wait_for(kPatience), std::future_status::ready);
@@ -122,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AssetWriterErrors, LimitSizesAreAccepted) {
     for (const auto& [width, height] : std::vector<std::pair<int, int>>{{8192, 4352}, {16384, 2}, {2, 16384}}) {
         TempFolder folder;
-        auto writer = AssetWriter::create(foundation::Url::fileURLWithPath(folder.file("a.mp4")), FileType::MPEG4).value();
+        auto writer =
+            AssetWriter::create(foundation::Url::fileURLWithPath(folder.file("a.mp4")), FileType::MPEG4).value();
         writer->addInput(AssetWriterInput::create(MediaType::Video, VideoOutputSettings{"avc1", width, height}));
         EXPECT_TRUE(writer->startWriting()) << width << "x" << height;
     }
@@ -151,7 +153,8 @@ TEST(AssetWriterErrors, NoInputAndFinishBeforeStart) {
     expectError(bare->error(), WriterErrorCode::InvalidSettings, "no video input");
     expectFinishOfFailedWriter(std::move(bare));
 
-    auto unstarted = AssetWriter::create(foundation::Url::fileURLWithPath(folder.file("b.mp4")), FileType::MPEG4).value();
+    auto unstarted =
+        AssetWriter::create(foundation::Url::fileURLWithPath(folder.file("b.mp4")), FileType::MPEG4).value();
     expectFinishOfFailedWriter(unstarted);
     expectError(unstarted->error(), WriterErrorCode::InvalidState, "before it was started");
     EXPECT_TRUE(folder.entries().empty());
@@ -180,7 +183,8 @@ TEST_P(AppendFails, AtOnceWithNoFileLeft) {
     writer->startSession(c.sessionStart);
     auto pool = adaptor->pixelBufferPool();
     for (const Time time : c.accepted) {
-        while (!input->isReadyForMoreMediaData()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        while (!input->isReadyForMoreMediaData())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ASSERT_TRUE(adaptor->appendPixelBuffer(pool->createPixelBuffer(), time));
     }
     EXPECT_FALSE(adaptor->appendPixelBuffer(pool->createPixelBuffer(), c.refused));
@@ -194,21 +198,48 @@ TEST_P(AppendFails, AtOnceWithNoFileLeft) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppendFails,
-    ::testing::Values(
-        AppendCase{"ZeroTimescale", {}, timeMake(0, 0), kTimeZero, WriterErrorCode::InvalidTime,
-                   "timescale must be positive (a frame rate of zero or below"},
-        AppendCase{"NegativeTimescale", {timeMake(0, 30)}, timeMake(1, -30), kTimeZero, WriterErrorCode::InvalidTime,
-                   "Invalid presentation time 1/-30"},
-        AppendCase{"SameTime", {timeMake(0, 30), timeMake(1, 30)}, timeMake(1, 30), kTimeZero,
-                   WriterErrorCode::TimeNotIncreasing, "1/30 (0.03333333333333333 s) does not come after"},
-        AppendCase{"EarlierTime", {timeMake(0, 30), timeMake(2, 30)}, timeMake(1, 30), kTimeZero,
-                   WriterErrorCode::TimeNotIncreasing, "does not come after the previous frame's 2/30"},
-        AppendCase{"SameTimeOtherTimescale", {timeMake(1, 30)}, timeMake(2, 60), kTimeZero,
-                   WriterErrorCode::TimeNotIncreasing, "does not come after"},
-        AppendCase{"IndistinctInTimeBase", {timeMake(0, 30)}, timeMake(1, 61), kTimeZero,
-                   WriterErrorCode::TimeNotIncreasing, "cannot be told apart from the previous frame's in the file's time base 1/30"},
-        AppendCase{"BeforeSession", {}, timeMake(5, 30), timeMake(10, 30), WriterErrorCode::InvalidTime,
-                   "is before the session's start 10/30"}),
+    ::testing::Values(AppendCase{"ZeroTimescale",
+                                 {},
+                                 timeMake(0, 0),
+                                 kTimeZero,
+                                 WriterErrorCode::InvalidTime,
+                                 "timescale must be positive (a frame rate of zero or below"},
+                      AppendCase{"NegativeTimescale",
+                                 {timeMake(0, 30)},
+                                 timeMake(1, -30),
+                                 kTimeZero,
+                                 WriterErrorCode::InvalidTime,
+                                 "Invalid presentation time 1/-30"},
+                      AppendCase{"SameTime",
+                                 {timeMake(0, 30), timeMake(1, 30)},
+                                 timeMake(1, 30),
+                                 kTimeZero,
+                                 WriterErrorCode::TimeNotIncreasing,
+                                 "1/30 (0.03333333333333333 s) does not come after"},
+                      AppendCase{"EarlierTime",
+                                 {timeMake(0, 30), timeMake(2, 30)},
+                                 timeMake(1, 30),
+                                 kTimeZero,
+                                 WriterErrorCode::TimeNotIncreasing,
+                                 "does not come after the previous frame's 2/30"},
+                      AppendCase{"SameTimeOtherTimescale",
+                                 {timeMake(1, 30)},
+                                 timeMake(2, 60),
+                                 kTimeZero,
+                                 WriterErrorCode::TimeNotIncreasing,
+                                 "does not come after"},
+                      AppendCase{"IndistinctInTimeBase",
+                                 {timeMake(0, 30)},
+                                 timeMake(1, 61),
+                                 kTimeZero,
+                                 WriterErrorCode::TimeNotIncreasing,
+                                 "cannot be told apart from the previous frame's in the file's time base 1/30"},
+                      AppendCase{"BeforeSession",
+                                 {},
+                                 timeMake(5, 30),
+                                 timeMake(10, 30),
+                                 WriterErrorCode::InvalidTime,
+                                 "is before the session's start 10/30"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // Test that frames the input cannot take fail the writer: a buffer of another size, none at all, and a
@@ -229,15 +260,19 @@ TEST(AssetWriterErrors, FramesTheInputCannotTake) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        auto writer = AssetWriter::create(foundation::Url::fileURLWithPath(folder.file("a.mp4")), FileType::MPEG4).value();
+        auto writer =
+            AssetWriter::create(foundation::Url::fileURLWithPath(folder.file("a.mp4")), FileType::MPEG4).value();
         auto input = AssetWriterInput::create(MediaType::Video, VideoOutputSettings{"avc1", 32, 32});
         writer->addInput(input);
         auto adaptor = PixelBufferAdaptor::create(input, PixelBufferAttributes{kPixelFormat32BGRA, 32, 32});
         ASSERT_TRUE(writer->startWriting());
-        if (c.startSession) writer->startSession(kTimeZero);
+        if (c.startSession)
+            writer->startSession(kTimeZero);
         PixelBufferRef buffer;
         if (c.giveBuffer) {
-            buffer = makePixelBufferPool(PixelBufferAttributes{kPixelFormat32BGRA, c.bufferWidth, 32}).value()->createPixelBuffer();
+            buffer = makePixelBufferPool(PixelBufferAttributes{kPixelFormat32BGRA, c.bufferWidth, 32})
+                         .value()
+                         ->createPixelBuffer();
         }
         EXPECT_FALSE(adaptor->appendPixelBuffer(buffer, kTimeZero));
         EXPECT_EQ(writer->status(), 3);

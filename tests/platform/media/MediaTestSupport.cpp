@@ -100,7 +100,8 @@ void fillBuffer(PixelBuffer& buffer, const Frame& frame) {
     buffer.lockBaseAddress(LockFlags::ReadWrite);
     for (int y = 0; y < frame.height; ++y) {
         std::memcpy(buffer.baseAddress() + static_cast<std::size_t>(y) * buffer.bytesPerRow(),
-                    &frame.bgra[static_cast<std::size_t>(y) * frame.width * 4], static_cast<std::size_t>(frame.width) * 4);
+                    &frame.bgra[static_cast<std::size_t>(y) * frame.width * 4],
+                    static_cast<std::size_t>(frame.width) * 4);
     }
     buffer.unlockBaseAddress(LockFlags::ReadWrite);
 }
@@ -134,14 +135,17 @@ WriteOutcome writeFramesAt(const std::string& path, FileType fileType, int width
         writer->startSession(kTimeZero);
         for (std::size_t k = 0; k < frames.size(); ++k) {
             auto pool = adaptor->pixelBufferPool();
-            if (!pool) break;
+            if (!pool)
+                break;
             PixelBufferRef buffer = pool->createPixelBuffer();
-            if (!buffer) break;
+            if (!buffer)
+                break;
             fillBuffer(*buffer, frames[k]);
             while (!input->isReadyForMoreMediaData() && writer->status() != 3) {
                 std::this_thread::sleep_for(kReadinessPoll);
             }
-            if (writer->status() == 3) break;
+            if (writer->status() == 3)
+                break;
             if (adaptor->appendPixelBuffer(std::move(buffer), times[k])) {
                 ++outcome.appended;
             }
@@ -222,8 +226,8 @@ DecodedVideo decodeVideo(const std::string& path) {
             decoded.bgra = Frame{frame->width, frame->height,
                                  std::vector<std::uint8_t>(static_cast<std::size_t>(frame->width) * frame->height * 4)};
             sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                       frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT | SWS_ACCURATE_RND, nullptr,
-                                       nullptr, nullptr);
+                                       frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT | SWS_ACCURATE_RND,
+                                       nullptr, nullptr, nullptr);
             const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
             sws_setColorspaceDetails(sws, bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16);
             std::uint8_t* dst[4] = {decoded.bgra.bgra.data()};

@@ -48,8 +48,8 @@ void fillBuffer(PixelBuffer& buffer, const Frame& frame);
 
 struct WriteOutcome {
     bool started = false;
-    int appended = 0;     // appends that answered true
-    int status = 0;       // the writer's status after finishing
+    int appended = 0; // appends that answered true
+    int status = 0;   // the writer's status after finishing
     std::optional<foundation::Error> error;
     int handlerCalls = 0;
 };

@@ -41,7 +41,8 @@ TEST(PixelBufferPool, ReleasedBufferIsReusedWithoutClearing) {
     ASSERT_TRUE(first);
     std::uint8_t* memory = first->baseAddress();
     const std::size_t size = first->bytesPerRow() * 4;
-    for (std::size_t i = 0; i < size; ++i) memory[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < size; ++i)
+        memory[i] = static_cast<std::uint8_t>(i * 7);
     first.reset();
 
     PixelBufferRef again = pool->createPixelBuffer();
@@ -110,7 +111,8 @@ TEST(PixelBufferPool, Descriptions) {
               "{pixelFormatType = 1111970369 (BGRA); width = 1920; height = 1080; ioSurfaceProperties = {}; "
               "openGLCompatibility = true; metalCompatibility = true}");
     auto pool = makePool(1920, 1080);
-    EXPECT_EQ(pool->description(), "PixelBufferPool {attributes = " + attributes.description() + "; bytesPerRow = 7680}");
+    EXPECT_EQ(pool->description(),
+              "PixelBufferPool {attributes = " + attributes.description() + "; bytesPerRow = 7680}");
 }
 
 } // namespace
