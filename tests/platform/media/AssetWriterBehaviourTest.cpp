@@ -49,6 +49,13 @@ int threadCount() {
     return -1;
 }
 
+// The thread count to come back to. A sanitizer's runtime starts a helper thread of its own along with the
+// first thread of the process, so one thread is started and joined first to have it counted.
+int baselineThreadCount() {
+    std::thread([] {}).join();
+    return threadCount();
+}
+
 // Waits until the process is back to `count` threads (exited threads may take a moment to be reaped).
 bool threadCountReturnsTo(int count) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -112,7 +119,7 @@ TEST(AssetWriterLife, Descriptions) {
 // that no thread of the writer's is left once it has finished.
 TEST(AssetWriterLife, FinishHandlerRunsOnceOnTheWritersThreadAfterTheFileIsInPlace) {
     TempFolder folder;
-    const int threadsBefore = threadCount();
+    const int threadsBefore = baselineThreadCount();
     const std::string path = folder.file("a.mov");
     WriterSetup s(path, 64, 48, FileType::QuickTimeMovie);
     ASSERT_TRUE(s.writer->startWriting());
@@ -234,7 +241,7 @@ TEST(AssetWriterLife, LaterTimescalesAreRescaled) {
 // no thread (its own, the encoder's or the converter's) behind.
 TEST(AssetWriterLife, DroppedWhileWritingLeavesNothingBehind) {
     TempFolder folder;
-    const int threadsBefore = threadCount();
+    const int threadsBefore = baselineThreadCount();
     {
         WriterSetup s(folder.file("a.mp4"));
         ASSERT_TRUE(s.writer->startWriting());
@@ -258,7 +265,7 @@ TEST(AssetWriterLife, DroppedWhileWritingLeavesNothingBehind) {
 // Test that the last reference to the writer may be dropped inside its own finish handler.
 TEST(AssetWriterLife, WriterDroppedInsideItsFinishHandler) {
     TempFolder folder;
-    const int threadsBefore = threadCount();
+    const int threadsBefore = baselineThreadCount();
     std::promise<int> status;
     {
         WriterSetup s(folder.file("a.mp4"));
