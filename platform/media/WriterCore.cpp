@@ -308,7 +308,9 @@ void WriterCore::runHandlers(std::unique_lock<std::mutex>& lock) {
         foundation::UniqueFunction<void()> handler = std::move(handlers_.front());
         handlers_.erase(handlers_.begin());
         lock.unlock();
-        handler();
+        if (handler) {
+            handler();
+        }
         // What the handler holds (perhaps the writer itself) is dropped before the lock is taken again.
         handler = foundation::UniqueFunction<void()>();
         lock.lock();
