@@ -475,6 +475,7 @@ const HostileCase fpsRows[] = {
     {"FpsMinusOne", [](const TempDir& d) { return plainRow(d, 2, -1, side, side, invalidTimeError()); }},
     {"FpsOne", [](const TempDir& d) { return successRow(d, 3, 1); }},
     {"Fps240", [](const TempDir& d) { return successRow(d, 3, 240); }},
+    // The largest time scale still makes a valid file: frame k at k / 2147483647 s, exactly.
     {"FpsInt32Max", [](const TempDir& d) { return successRow(d, 3, std::numeric_limits<std::int32_t>::max()); }},
 };
 
@@ -495,9 +496,11 @@ const HostileCase sizeRows[] = {
     {"HeightZero", [](const TempDir& d) { return sizeError(d, side, 0, belowOne); }},
     {"WidthMinusTwo", [](const TempDir& d) { return sizeError(d, -2, side, belowOne); }},
     {"HeightMinusTwo", [](const TempDir& d) { return sizeError(d, side, -2, belowOne); }},
+    // H.264 with 4:2:0 chroma carries no odd side.
     {"OnePixel", [](const TempDir& d) { return sizeError(d, 1, 1, notEven); }},
     {"OddWidth", [](const TempDir& d) { return sizeError(d, 33, side, notEven); }},
     {"OddHeight", [](const TempDir& d) { return sizeError(d, side, 31, notEven); }},
+    // 16384 is the longest side that level 6.2 allows, and x264 takes it.
     {"Width16384", [](const TempDir& d) { return successRow(d, 2, 30, 16384, 16); }},
     {"Height16384", [](const TempDir& d) { return successRow(d, 2, 30, 16, 16384); }},
     {"Width16386", [](const TempDir& d) { return sizeError(d, 16386, 16, beyondLevel); }},
