@@ -114,7 +114,7 @@ Url Url::fileURLWithPath(std::string_view path) {
 
 std::string Url::path() const {
     std::string decoded = percentDecode(rawPath_);
-    if (decoded.size() > 1 && decoded.ends_with('/')) {
+    while (decoded.size() > 1 && decoded.ends_with('/')) {
         decoded.pop_back();
     }
     return decoded;

@@ -2,7 +2,7 @@
 // A URL per RFC 3986. parse() takes a string with no base URL and gives nothing when it does not parse
 // (blanks and other characters a URL may not hold as they stand are rejected, not escaped).
 // scheme() is reported as written. path() is the path component alone (no host, query or fragment),
-// percent escapes decoded, a trailing "/" removed; the root stays "/".
+// percent escapes decoded, trailing "/"s removed; the root stays "/".
 
 #include <optional>
 #include <string>

@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"file:///tmp/My%20Frames/out.mp4", true, "file", "/tmp/My Frames/out.mp4"},
                     ParseCase{"file:///tmp/100%25/a%2fb", true, "file", "/tmp/100%/a/b"},
                     ParseCase{"file:///", true, "file", "/"},
+                    ParseCase{"file:///tmp/frames//", true, "file", "/tmp/frames"},
+                    ParseCase{"file:///tmp%2F", true, "file", "/tmp"},
                     ParseCase{"file://server/tmp/frames/?size=2#top", true, "file", "/tmp/frames"},
                     ParseCase{"file://host", true, "file", ""},
                     ParseCase{"file:///tmp/My Frames/out.mp4", false, std::nullopt, ""},
