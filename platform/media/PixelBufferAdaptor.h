@@ -20,8 +20,12 @@ public:
 
     virtual std::shared_ptr<PixelBufferPool> pixelBufferPool() const = 0;
 
-    // Hands the buffer to the writer with its presentation time. False when the writer does not take it
-    // (not writing, finished, failed); a frame that makes the writer fail also answers false.
+    // Hands the buffer to the writer with its presentation time and returns once it is queued; the
+    // caller must not write into the buffer afterwards. False when the writer does not take it (not
+    // writing, finishing, finished, failed); a frame that makes the writer fail also answers false: a
+    // buffer that does not match the input's settings, a time that is invalid, before the session's start
+    // or not after the previous frame's. When the queue is full (the caller did not wait for
+    // isReadyForMoreMediaData) the call waits for room rather than drop the frame.
     virtual bool appendPixelBuffer(PixelBufferRef buffer, Time presentationTime) = 0;
 
     virtual std::string description() const = 0;

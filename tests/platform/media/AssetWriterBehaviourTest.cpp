@@ -1,0 +1,343 @@
+// The writer's life: inputs, the pool's appearance, back-pressure, the finish handler, its thread, and
+// what is left on disk when a writer is dropped or fails while writing.
+
+#include "MediaTestSupport.h"
+
+#include "platform/foundation/Url.h"
+#include "platform/media/AssetWriterInput.h"
+#include "platform/media/PixelBufferAdaptor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <fstream>
+#include <future>
+#include <sys/resource.h>
+#include <thread>
+
+namespace marvolen::media::testing {
+namespace {
+
+constexpr auto kPoll = std::chrono::milliseconds(2);
+// Long enough for any step of the writer's thread on a loaded machine; only a hang takes this long.
+constexpr auto kPatience = std::chrono::seconds(30);
+
+// A writer with one input and an adaptor, as the encoder sets them up.
+struct WriterSetup {
+    explicit WriterSetup(const std::string& path, int width = 64, int height = 48, FileType type = FileType::MPEG4) {
+        auto created = AssetWriter::create(foundation::Url::fileURLWithPath(path), type);
+        EXPECT_TRUE(created.ok());
+        writer = created.value();
+        input = AssetWriterInput::create(MediaType::Video, VideoOutputSettings{"avc1", width, height});
+        writer->addInput(input);
+        adaptor = PixelBufferAdaptor::create(input, PixelBufferAttributes{kPixelFormat32BGRA, width, height});
+    }
+    std::shared_ptr<AssetWriter> writer;
+    std::shared_ptr<AssetWriterInput> input;
+    std::shared_ptr<PixelBufferAdaptor> adaptor;
+};
+
+int threadCount() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoi(line.substr(8));
+    }
+    return -1;
+}
+
+// The thread count to come back to. A sanitizer's runtime starts a helper thread of its own along with the
+// first thread of the process, so one thread is started and joined first to have it counted.
+int baselineThreadCount() {
+    std::thread([] {}).join();
+    return threadCount();
+}
+
+// Waits until the process is back to `count` threads (exited threads may take a moment to be reaped).
+bool threadCountReturnsTo(int count) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (threadCount() != count) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(kPoll);
+    }
+    return true;
+}
+
+void finishAndWait(AssetWriter& writer) {
+    std::promise<void> done;
+    writer.finishWriting([&] { done.set_value(); });
+    ASSERT_EQ(done.get_future().wait_for(kPatience), std::future_status::ready);
+}
+
+// Test the rules for adding inputs, and that the adaptor's pool appears only once writing has started.
+TEST(AssetWriterLife, InputsAndThePoolsAppearance) {
+    TempFolder folder;
+    WriterSetup s(folder.file("a.mp4"));
+    auto second = AssetWriterInput::create(MediaType::Video, VideoOutputSettings{"avc1", 64, 48});
+    EXPECT_FALSE(s.writer->canAddInput(*second)) << "the writer already has its video input";
+    s.writer->addInput(second); // ignored
+    auto other = AssetWriter::create(foundation::Url::fileURLWithPath(folder.file("b.mp4")), FileType::MPEG4).value();
+    EXPECT_FALSE(other->canAddInput(*s.input)) << "an input belongs to one writer";
+    EXPECT_TRUE(other->canAddInput(*second));
+
+    EXPECT_EQ(s.writer->status(), 0);
+    EXPECT_FALSE(s.adaptor->pixelBufferPool());
+    EXPECT_FALSE(s.input->isReadyForMoreMediaData());
+    ASSERT_TRUE(s.writer->startWriting());
+    EXPECT_EQ(s.writer->status(), 1);
+    EXPECT_FALSE(s.writer->startWriting()) << "writing starts once";
+    EXPECT_FALSE(other->canAddInput(*second) && s.writer->canAddInput(*second));
+    s.writer->startSession(kTimeZero);
+    auto pool = s.adaptor->pixelBufferPool();
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(s.adaptor->pixelBufferPool(), pool) << "the same pool every time";
+    EXPECT_EQ(pool->attributes().width, 64);
+    EXPECT_TRUE(s.input->isReadyForMoreMediaData());
+    EXPECT_FALSE(second->isReadyForMoreMediaData()) << "the refused input was not attached";
+    finishAndWait(*s.writer);
+    EXPECT_EQ(s.writer->status(), 2);
+}
+
+// Test the textual forms used in log lines.
+TEST(AssetWriterLife, Descriptions) {
+    const VideoOutputSettings settings{"avc1", 1920, 1080};
+    EXPECT_EQ(settings.description(), "{codec = avc1; width = 1920; height = 1080}");
+    TempFolder folder;
+    WriterSetup s(folder.file("a.mp4"), 1920, 1080);
+    const PixelBufferAttributes attributes{kPixelFormat32BGRA, 1920, 1080};
+    EXPECT_EQ(s.adaptor->description(),
+              "PixelBufferAdaptor {input = video {codec = avc1; width = 1920; height = 1080}; "
+              "sourcePixelBufferAttributes = " +
+                  attributes.description() + "}");
+}
+
+// Test that the finish handler runs once, on a thread of the writer's, after the file is in place, and
+// that no thread of the writer's is left once it has finished.
+TEST(AssetWriterLife, FinishHandlerRunsOnceOnTheWritersThreadAfterTheFileIsInPlace) {
+    TempFolder folder;
+    const int threadsBefore = baselineThreadCount();
+    const std::string path = folder.file("a.mov");
+    WriterSetup s(path, 64, 48, FileType::QuickTimeMovie);
+    ASSERT_TRUE(s.writer->startWriting());
+    s.writer->startSession(kTimeZero);
+    auto buffer = s.adaptor->pixelBufferPool()->createPixelBuffer();
+    fillBuffer(*buffer, solidFrame(64, 48, 10, 20, 30));
+    ASSERT_TRUE(s.adaptor->appendPixelBuffer(std::move(buffer), kTimeZero));
+    s.input->markAsFinished();
+    EXPECT_FALSE(s.input->isReadyForMoreMediaData());
+
+    std::atomic<int> calls = 0;
+    std::promise<std::tuple<std::thread::id, int, bool>> seen;
+    s.writer->finishWriting([&] {
+        if (calls++ == 0) {
+            std::ifstream file(path);
+            seen.set_value(std::make_tuple(std::this_thread::get_id(), s.writer->status(), file.good()));
+        }
+    });
+    auto future = seen.get_future();
+    ASSERT_EQ(future.wait_for(kPatience), std::future_status::ready);
+    const auto [thread, status, fileInPlace] = future.get();
+    EXPECT_NE(thread, std::this_thread::get_id());
+    EXPECT_EQ(status, 2);
+    EXPECT_TRUE(fileInPlace);
+    EXPECT_TRUE(threadCountReturnsTo(threadsBefore)) << "threads left while the finished writer is still held";
+    s.writer.reset();
+    EXPECT_EQ(calls, 1);
+}
+
+// A buffer that holds the writer's thread when it starts reading it, until the test lets it go.
+class GatedBuffer final : public PixelBuffer {
+public:
+    explicit GatedBuffer(PixelBufferRef inner) : inner_(std::move(inner)) {}
+    std::int64_t width() const override { return inner_->width(); }
+    std::int64_t height() const override { return inner_->height(); }
+    std::uint32_t pixelFormatType() const override { return inner_->pixelFormatType(); }
+    std::size_t bytesPerRow() const override { return inner_->bytesPerRow(); }
+    std::uint8_t* baseAddress() override { return inner_->baseAddress(); }
+    void unlockBaseAddress(LockFlags flags) override { inner_->unlockBaseAddress(flags); }
+    void lockBaseAddress(LockFlags flags) override {
+        if (flags == LockFlags::ReadOnly) { // the writer's read
+            std::unique_lock lock(mutex_);
+            entered_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return open_; });
+        }
+        inner_->lockBaseAddress(flags);
+    }
+    bool waitUntilEntered() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kPatience, [&] { return entered_; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    PixelBufferRef inner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool open_ = false;
+};
+
+// Test that the input is not ready while the queue is full, and ready again once the writer drains it.
+TEST(AssetWriterLife, BackPressureWhileTheQueueIsFull) {
+    TempFolder folder;
+    WriterSetup s(folder.file("a.mp4"));
+    ASSERT_TRUE(s.writer->startWriting());
+    s.writer->startSession(kTimeZero);
+    auto pool = s.adaptor->pixelBufferPool();
+    auto gate = std::make_shared<GatedBuffer>(pool->createPixelBuffer());
+    struct Opener { // lets the writer's thread go even when an assertion ends the test early
+        std::shared_ptr<GatedBuffer> gate;
+        ~Opener() { gate->open(); }
+    } opener{gate};
+
+    ASSERT_TRUE(s.adaptor->appendPixelBuffer(gate, timeMake(0, 30)));
+    ASSERT_TRUE(gate->waitUntilEntered()); // the writer's thread holds frame 0 now
+    int k = 1;
+    while (s.input->isReadyForMoreMediaData()) {
+        ASSERT_TRUE(s.adaptor->appendPixelBuffer(pool->createPixelBuffer(), timeMake(k++, 30)));
+        ASSERT_LT(k, 100) << "the queue never fills";
+    }
+    EXPECT_LE(k - 1, 4) << "a small queue";
+    EXPECT_EQ(s.writer->status(), 1);
+    EXPECT_FALSE(s.input->isReadyForMoreMediaData());
+
+    gate->open();
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!s.input->isReadyForMoreMediaData() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kPoll);
+    }
+    EXPECT_TRUE(s.input->isReadyForMoreMediaData());
+    s.input->markAsFinished();
+    finishAndWait(*s.writer);
+    EXPECT_EQ(s.writer->status(), 2);
+    EXPECT_EQ(decodeVideo(folder.file("a.mp4")).frames.size(), static_cast<std::size_t>(k));
+}
+
+// Test that a later frame in another timescale is rescaled into the first frame's time base.
+TEST(AssetWriterLife, LaterTimescalesAreRescaled) {
+    TempFolder folder;
+    const std::string path = folder.file("a.mp4");
+    const std::vector<Frame> frames(3, solidFrame(32, 32, 1, 2, 3));
+    const WriteOutcome outcome =
+        writeFramesAt(path, FileType::MPEG4, 32, 32, frames, {timeMake(0, 30), timeMake(2, 60), timeMake(400, 6000)});
+    ASSERT_EQ(outcome.status, 2);
+    const DecodedVideo video = decodeVideo(path);
+    ASSERT_EQ(video.frames.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(video.frames[k].pts * video.timeBaseNum * 30, std::int64_t{k} * video.timeBaseDen) << k;
+    }
+}
+
+// Test that dropping a writer in the middle of writing removes its hidden file, leaves no output and
+// no thread (its own, the encoder's or the converter's) behind.
+TEST(AssetWriterLife, DroppedWhileWritingLeavesNothingBehind) {
+    TempFolder folder;
+    const int threadsBefore = baselineThreadCount();
+    {
+        WriterSetup s(folder.file("a.mp4"));
+        ASSERT_TRUE(s.writer->startWriting());
+        s.writer->startSession(kTimeZero);
+        for (int k = 0; k < 5; ++k) {
+            while (!s.input->isReadyForMoreMediaData())
+                std::this_thread::sleep_for(kPoll);
+            ASSERT_TRUE(
+                s.adaptor->appendPixelBuffer(s.adaptor->pixelBufferPool()->createPixelBuffer(), timeMake(k, 30)));
+        }
+        EXPECT_EQ(folder.entries().size(), 1u) << "the hidden file while writing";
+        auto input = s.input;
+        s.writer.reset();
+        EXPECT_FALSE(input->isReadyForMoreMediaData());
+        EXPECT_FALSE(s.adaptor->appendPixelBuffer(s.adaptor->pixelBufferPool()->createPixelBuffer(), timeMake(9, 30)));
+    }
+    EXPECT_TRUE(folder.entries().empty());
+    EXPECT_TRUE(threadCountReturnsTo(threadsBefore)) << threadCount() << " threads, " << threadsBefore << " before";
+}
+
+// Test that the last reference to the writer may be dropped inside its own finish handler.
+TEST(AssetWriterLife, WriterDroppedInsideItsFinishHandler) {
+    TempFolder folder;
+    const int threadsBefore = baselineThreadCount();
+    std::promise<int> status;
+    {
+        WriterSetup s(folder.file("a.mp4"));
+        ASSERT_TRUE(s.writer->startWriting());
+        s.writer->startSession(kTimeZero);
+        s.input->markAsFinished();
+        AssetWriter& writer = *s.writer;
+        writer.finishWriting([&status, held = std::move(s.writer)]() mutable {
+            status.set_value(held->status());
+            held.reset();
+        });
+    }
+    auto future = status.get_future();
+    ASSERT_EQ(future.wait_for(kPatience), std::future_status::ready);
+    EXPECT_EQ(future.get(), 2);
+    EXPECT_TRUE(threadCountReturnsTo(threadsBefore));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"a.mp4"});
+}
+
+// Test that a write error on the writer's thread (the file size limit standing in for a full disk)
+// turns the next readiness check false with status Failed, and leaves no file behind.
+TEST(AssetWriterLife, WriteFailureOnTheWritersThreadStopsTheCaller) {
+    TempFolder folder;
+    const std::string path = folder.file("a.mp4");
+    constexpr rlim_t kFileSizeLimit = 64 * 1024;
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 240;
+    constexpr int kMaxFrames = 400; // noise this size passes the limit long before
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = kFileSizeLimit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    WriterSetup s(path, kWidth, kHeight);
+    ASSERT_TRUE(s.writer->startWriting());
+    s.writer->startSession(kTimeZero);
+    const Frame noise = noiseFrame(kWidth, kHeight, 1);
+    int k = 0;
+    bool sawFailure = false;
+    for (; k < kMaxFrames && !sawFailure; ++k) {
+        auto buffer = s.adaptor->pixelBufferPool()->createPixelBuffer();
+        fillBuffer(*buffer, noiseFrame(kWidth, kHeight, static_cast<unsigned>(k)));
+        while (!s.input->isReadyForMoreMediaData()) {
+            if (s.writer->status() == 3) {
+                sawFailure = true;
+                break;
+            }
+            std::this_thread::sleep_for(kPoll);
+        }
+        if (!sawFailure) {
+            s.adaptor->appendPixelBuffer(std::move(buffer), timeMake(k, 30));
+        }
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(sawFailure) << "the failure was not seen while appending";
+    ASSERT_EQ(s.writer->status(), 3);
+    EXPECT_FALSE(s.input->isReadyForMoreMediaData());
+    ASSERT_TRUE(s.writer->error());
+    EXPECT_EQ(s.writer->error()->domain(), writerErrorDomain);
+    EXPECT_EQ(s.writer->error()->code(), static_cast<int>(WriterErrorCode::WriteFailed));
+    EXPECT_NE(s.writer->error()->localizedDescription().find("“a.mp4”"), std::string::npos);
+    EXPECT_NE(s.writer->error()->localizedDescription().find("File too large"), std::string::npos)
+        << s.writer->error()->localizedDescription();
+    finishAndWait(*s.writer);
+    EXPECT_EQ(s.writer->status(), 3);
+    s.writer.reset();
+    EXPECT_TRUE(folder.entries().empty());
+}
+
+} // namespace
+} // namespace marvolen::media::testing
