@@ -1,5 +1,6 @@
 #include "platform/modules-core/ScriptModules.h"
 
+#include "modules/image-sequence-encoder/ExpoImageSequenceEncoderModule.h"
 #include "platform/concurrency/CompletionHandle.h"
 #include "platform/concurrency/SharedPool.h"
 #include "platform/dispatch/Queue.h"
@@ -86,7 +87,8 @@ public:
 class TestRegistry : public ModuleRegistryBase {
 public:
     std::vector<ModuleEntry> moduleTypes() const override {
-        return {moduleEntry<SampleModule>(), moduleEntry<EmptyModule>(), moduleEntry<ClashingModule>()};
+        return {moduleEntry<SampleModule>(), moduleEntry<EmptyModule>(), moduleEntry<ClashingModule>(),
+                moduleEntry<encoder::ExpoImageSequenceEncoderModule>()};
     }
     CodeSignEntitlements codeSignEntitlements() const override { return decodeCodeSignEntitlements(R"({"appGroups":["group.one"]})"); }
 };
@@ -105,7 +107,7 @@ TEST(ScriptModulesTest, OffersTheRegistryModulesUnderTheirNames) {
     ScriptRun run("ScriptTests");
     EXPECT_EQ(run.run("results.push(Object.keys(host.modules), Object.keys(host.modules.Sample), "
                       "Object.keys(host.modules.Empty));"),
-              json("[['Sample','Empty'],['echo','kind','fail','later'],[]]"));
+              json("[['Sample','Empty','ExpoImageSequenceEncoder'],['echo','kind','fail','later'],[]]"));
     const std::shared_ptr<AppContext>& context = run.factory()->appContext();
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(context->config().appGroups, (std::vector<std::string>{"group.one"}));
@@ -113,11 +115,13 @@ TEST(ScriptModulesTest, OffersTheRegistryModulesUnderTheirNames) {
     EXPECT_EQ(run.logLines, (std::vector<std::string>{"[Modules] A second module named Empty was not registered"}));
 }
 
-// Test that a registry that cannot be found under the package's name or the bare name leaves the
-// script without modules, and nothing is logged.
+// Test that a registry that cannot be found under the package's name or the bare name (here: one
+// registered under another package's name) leaves the script without modules, the encoder among them,
+// and that nothing is logged.
 TEST(ScriptModulesTest, WithoutARegistryTheScriptHasNoModulesAndNothingIsLogged) {
     ScriptRun run("OtherPackage");
-    EXPECT_EQ(run.run("results.push(Object.keys(host.modules).length);"), "[0]");
+    EXPECT_EQ(run.run("results.push(Object.keys(host.modules).length, host.modules.ExpoImageSequenceEncoder);"),
+              "[0,null]");
     EXPECT_TRUE(run.logLines.empty());
     EXPECT_EQ(run.factory()->appContext()->config().appGroups, std::nullopt);
 }
