@@ -21,7 +21,9 @@ constexpr int frameCount = 60;
 constexpr std::uint32_t frameWidth = 320;
 constexpr std::uint32_t frameHeight = 240;
 constexpr int bytesPerPixel = 3;
+// A disc large enough to follow by eye, in a light grey that no background pixel reaches.
 constexpr double discRadius = 36;
+constexpr std::uint8_t discGrey = 240;
 constexpr double pi = 3.14159265358979323846;
 
 struct SpngContextDeleter {
@@ -47,9 +49,10 @@ std::vector<std::uint8_t> drawFrame(int index) {
             const double dx = x - centreX;
             const double dy = y - centreY;
             if (dx * dx + dy * dy <= discRadius * discRadius) {
-                p[0] = p[1] = p[2] = 240;
+                p[0] = p[1] = p[2] = discGrey;
                 continue;
             }
+            // A gradient over the frame whose hue drifts with the phase; the weights are a matter of taste.
             p[0] = clampToByte(60 + 120.0 * x / frameWidth + 40 * std::sin(phase));
             p[1] = clampToByte(40 + 100.0 * y / frameHeight);
             p[2] = clampToByte(150 - 80.0 * x / frameWidth + 40 * std::cos(phase));

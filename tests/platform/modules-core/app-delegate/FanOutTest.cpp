@@ -41,14 +41,14 @@ private:
     Recorded& recorded_;
 };
 
-struct SubscriberSpec {
+struct SubscriberSetup {
     bool handles;
     bool answer;
 };
 
 struct FanOutCase {
     const char* what;
-    std::vector<SubscriberSpec> subscribers;
+    std::vector<SubscriberSetup> subscribers;
     bool answer;
     std::vector<std::string> asked;
 };
@@ -63,10 +63,10 @@ const FanOutCase fanOutCases[] = {
 
 class FanOutTest : public ::testing::Test {
 protected:
-    void registerSubscribers(const std::vector<SubscriberSpec>& specs) {
-        for (std::size_t i = 0; i < specs.size(); ++i) {
+    void registerSubscribers(const std::vector<SubscriberSetup>& setups) {
+        for (std::size_t i = 0; i < setups.size(); ++i) {
             scoped_.push_back(std::make_unique<ScopedSubscriber>(
-                std::make_shared<LinkSubscriber>("s" + std::to_string(i), specs[i].handles, specs[i].answer, recorded_)));
+                std::make_shared<LinkSubscriber>("s" + std::to_string(i), setups[i].handles, setups[i].answer, recorded_)));
         }
     }
 
@@ -127,7 +127,7 @@ TEST_F(FanOutTest, RestorationHandlerGathersEverySubscribersObjectsOnce) {
         SCOPED_TRACE(c.what);
         recorded_ = {};
         scoped_.clear();
-        registerSubscribers(std::vector<SubscriberSpec>(c.replies.size(), SubscriberSpec{true, false}));
+        registerSubscribers(std::vector<SubscriberSetup>(c.replies.size(), SubscriberSetup{true, false}));
         std::vector<std::optional<ui::RestorableObjects>> calls;
         ASSERT_FALSE(SubscriberFanOut::continueUserActivity(
             application_, activity_, [&calls](std::optional<ui::RestorableObjects> o) { calls.push_back(std::move(o)); }));
