@@ -13,6 +13,13 @@ script::PromiseSettler::ValueMaker rejection(foundation::Error error) {
     return [error = std::move(error)](JSContextRef context) { return errorToScript(context, error); };
 }
 
+// The value is held on the heap: the maker only moves a pointer between threads.
+script::PromiseSettler::ValueMaker resolution(Value value) {
+    return [held = std::make_unique<const Value>(std::move(value))](JSContextRef context) {
+        return valueToScript(context, *held);
+    };
+}
+
 JSValueRef callFromScript(script::ScriptHost& host, const std::shared_ptr<const AsyncFunctionDefinition>& function,
                           JSContextRef context, std::span<const JSValueRef> arguments, JSValueRef* exception) {
     std::optional<script::PendingPromises::Made> made = host.makePromise(exception);
@@ -28,9 +35,7 @@ JSValueRef callFromScript(script::ScriptHost& host, const std::shared_ptr<const 
                               settler.reject(rejection(std::move(result).takeError()));
                               return;
                           }
-                          settler.resolve([value = std::move(result).value()](JSContextRef c) {
-                              return valueToScript(c, value);
-                          });
+                          settler.resolve(resolution(std::move(result).value()));
                       });
     return made->promise;
 }
