@@ -8,6 +8,11 @@ endmacro()
 
 add_library(marvolen_options INTERFACE)
 target_compile_options(marvolen_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+# GCC 12 reports std::variant moves inside coroutine frames as maybe-uninitialized at -O2; the
+# warning is a known false positive there and says nothing about our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(marvolen_options INTERFACE -Wno-maybe-uninitialized)
+endif()
 if(MARVOLEN_WERROR)
   target_compile_options(marvolen_options INTERFACE -Werror)
 endif()
