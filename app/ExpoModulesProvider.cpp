@@ -2,7 +2,6 @@
 
 #include "modules/image-sequence-encoder/ExpoImageSequenceEncoderModule.h"
 #include "platform/foundation/ClassRuntime.h"
-#include "platform/modules-core/ModuleRegistryLookup.h"
 #include "platform/packages/FileSystemBackgroundSession.h"
 #include "platform/packages/PlatformModules.h"
 #include "platform/packages/UpdatesHostDelegateHandler.h"
@@ -54,5 +53,6 @@ modules::CodeSignEntitlements ExpoModulesProvider::codeSignEntitlements() const 
 
 } // namespace marvolen::app
 
+// The bare name, unqualified by the package's name: the module framework finds the registry by it.
 MARVOLEN_REGISTER_CLASS(marvolen::app::ExpoModulesProvider, marvolen::modules::ModuleRegistryBase,
-                        marvolen::modules::moduleRegistryClassName.data(), {})
+                        "ExpoModulesProvider", {})
