@@ -28,8 +28,10 @@ elseif(MARVOLEN_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 elseif(MARVOLEN_SANITIZE STREQUAL "fuzzer")
-  # Coverage for libFuzzer in every library, with ASan and UBSan to turn faults into crashes.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Coverage for libFuzzer in every library, with ASan and UBSan to turn faults into crashes. clang 14
+  # cannot emit UBSan's function check next to coverage sections in coroutines, so that check is off.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 elseif(NOT MARVOLEN_SANITIZE STREQUAL "")
   message(FATAL_ERROR "MARVOLEN_SANITIZE must be empty, address, thread or fuzzer")

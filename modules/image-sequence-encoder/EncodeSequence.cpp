@@ -2,6 +2,7 @@
 
 #include "modules/image-sequence-encoder/EncoderError.h"
 #include "modules/image-sequence-encoder/FrameLoop.h"
+#include "modules/image-sequence-encoder/OutputGuard.h"
 #include "modules/image-sequence-encoder/WriterFailure.h"
 #include "platform/dispatch/Group.h"
 #include "platform/foundation/FileManager.h"
@@ -77,6 +78,9 @@ void finishAndWait(media::AssetWriter& writer) {
 
 foundation::Result<void> encodeSequence(const EncoderParams& p) {
     logParams(p);
+    if (foundation::Result<void> guarded = refuseOutputThatIsAFrame(p); !guarded) {
+        return guarded;
+    }
     clearOutputPath(p.output);
     logOutputDirectory(p.output);
 

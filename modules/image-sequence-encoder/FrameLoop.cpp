@@ -1,6 +1,7 @@
 #include "modules/image-sequence-encoder/FrameLoop.h"
 
 #include "modules/image-sequence-encoder/EncoderError.h"
+#include "modules/image-sequence-encoder/FrameNames.h"
 #include "modules/image-sequence-encoder/FramePrefetcher.h"
 #include "modules/image-sequence-encoder/WriterFailure.h"
 #include "platform/foundation/FileManager.h"
@@ -21,10 +22,6 @@ namespace {
 // How long the worker sleeps between two polls of the writer input's readiness.
 constexpr std::chrono::microseconds readinessPollInterval{2000};
 
-constexpr std::string_view pngSuffix = ".png";
-
-bool isPngName(std::string_view name) { return name.ends_with(pngSuffix); }
-
 // The shortest decimal text that reads back as the same double, with at least one digit after the point.
 std::string secondsText(double seconds) {
     if (!std::isfinite(seconds)) {
@@ -37,10 +34,6 @@ std::string secondsText(double seconds) {
         text += ".0";
     }
     return text;
-}
-
-std::string framePath(const std::string& folder, const std::string& name) {
-    return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
 // Blocks until the input takes more data. A writer that has failed never becomes ready again, so its

@@ -28,6 +28,18 @@ RgbaImage patternFrame(std::uint32_t width, std::uint32_t height, int index);
 // Writes the image as an RGBA PNG (or RGB when opaque is true and every alpha is 255).
 void writePng(const std::filesystem::path& path, const RgbaImage& image, bool asRgb = false);
 
+// The stored forms of a PNG that a loader must read, beyond 8-bit RGB and RGBA.
+enum class PngKind {
+    Grey8,       // one grey sample a pixel: the red channel of the image
+    Palette8,    // indices into a palette of the image's distinct colours (at most 256), alpha in tRNS
+    Rgb16,       // 16-bit samples, each 8-bit value v stored as v * 257
+    Interlaced,  // 8-bit RGBA, Adam7-interlaced
+};
+
+// Writes the image in that stored form; throws when the image cannot be stored so (a palette of more
+// than 256 colours).
+void writePngAs(const std::filesystem::path& path, const RgbaImage& image, PngKind kind);
+
 class TempDir {
 public:
     TempDir();
