@@ -4,6 +4,8 @@
 #include "generated/ios/RCTAppDependencyProvider.h"
 #include "platform/foundation/ClassRuntime.h"
 #include "platform/modules-core/ModuleHostFactory.h"
+#include "platform/modules-core/SubscriberFanOut.h"
+#include "platform/script/Linking.h"
 #include "platform/ui/Screen.h"
 
 namespace marvolen::app {
@@ -40,6 +42,25 @@ bool AppDelegate::didFinishLaunching(ui::Application& application, const ui::Lau
     factory->startRootComponent(moduleName, shownWindow, std::move(options));
 
     return modules::SubscriberFanOut::didFinishLaunching(application, launchOptions);
+}
+
+bool AppDelegate::openURL(ui::Application& application, const foundation::Url& url,
+                          const ui::OpenURLOptions* options) {
+    const ui::OpenURLOptions passedOptions = options ? *options : ui::OpenURLOptions{};
+    if (modules::SubscriberFanOut::openURL(application, url, passedOptions)) return true;
+    return script::Linking::openURL(application, url, passedOptions);
+}
+
+bool AppDelegate::continueUserActivity(ui::Application& application, const ui::UserActivity& activity,
+                                       ui::RestorationHandler restorationHandler) {
+    // Both receivers get a handler that passes what they restore on to the given one, unchanged.
+    const ui::RestorationHandler forward = [given = std::move(restorationHandler)](
+                                               std::optional<ui::RestorableObjects> objects) {
+        if (given) given(std::move(objects));
+    };
+    const bool linkingHandled = script::Linking::continueUserActivity(application, activity, forward);
+    const bool subscribersHandled = modules::SubscriberFanOut::continueUserActivity(application, activity, forward);
+    return linkingHandled || subscribersHandled;
 }
 
 std::shared_ptr<ui::Window> AppDelegate::window() const {

@@ -3,7 +3,13 @@
 // bundle delegate, the host factory over it and the main window, and has the factory start the root
 // component "main" in that window; it answers true in every case. It keeps the three objects until it
 // is destroyed, which releases the window, the bundle delegate and the factory, in that order.
-// Main thread only; the accessors take no lock.
+//
+// Links and activities go to two receivers, each asked once per event: open URL offers the URL to the
+// subscriber fan-out first and asks the script host's linking service only when the fan-out answered
+// false (absent options reach both as an empty map); continue user activity asks the linking service
+// first and the fan-out always, answering true if either did. Both receivers get a handler that
+// forwards what they restore, unchanged, to the given restoration handler; the delegate itself never
+// calls it. Main thread only; the accessors take no lock.
 
 #include "platform/modules-core/AppDelegateBase.h"
 #include "platform/modules-core/ModuleHostFactoryDelegate.h"
@@ -24,6 +30,9 @@ public:
     ~AppDelegate() override;
 
     bool didFinishLaunching(ui::Application& application, const ui::LaunchOptions* launchOptions) override;
+    bool openURL(ui::Application& application, const foundation::Url& url, const ui::OpenURLOptions* options) override;
+    bool continueUserActivity(ui::Application& application, const ui::UserActivity& activity,
+                              ui::RestorationHandler restorationHandler) override;
 
     // The window property (the application-delegate protocol's), backed by the field window.
     std::shared_ptr<ui::Window> window() const override;

@@ -1,5 +1,9 @@
 #include "platform/modules-core/ModuleHostFactory.h"
 
+#include "platform/modules-core/FrameworkLog.h"
+#include "platform/modules-core/ModuleRegistryLookup.h"
+#include "platform/modules-core/ScriptModules.h"
+
 #include <mutex>
 
 namespace marvolen::modules {
@@ -29,6 +33,19 @@ std::shared_ptr<ModuleHostFactory> ModuleHostFactory::make(const std::shared_ptr
         maker = slot.maker;
     }
     return maker ? maker(delegate) : std::make_shared<ModuleHostFactory>(delegate);
+}
+
+void ModuleHostFactory::prepareHost(script::ScriptHost& host) {
+    auto context = std::make_shared<AppContext>(findModuleRegistry()->codeSignEntitlements());
+    for (const ModuleEntry& entry : findModuleRegistry()->moduleTypes()) {
+        std::shared_ptr<ModuleBase> module = entry.make(context);
+        const std::string name = module->definition().name;
+        if (!context->registerModule(std::move(module))) {
+            frameworkLog("A second module named " + name + " was not registered");
+        }
+    }
+    installScriptModules(host, *context);
+    appContext_ = std::move(context);
 }
 
 ScopedModuleHostFactoryMaker::ScopedModuleHostFactoryMaker(ModuleHostFactory::Maker maker) {

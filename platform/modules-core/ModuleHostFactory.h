@@ -2,7 +2,15 @@
 // The module framework's host factory, a kind of the script host's factory, made over the framework's
 // delegate type. make() is how the framework's users get one: it builds a ModuleHostFactory, or what a
 // ScopedModuleHostFactoryMaker installed (tests record the launch through it). Main thread only.
+//
+// Each host it starts is connected to the framework before the bundle runs: the factory finds the
+// module registry (ModuleRegistryLookup.h), makes a new application context with the registry's
+// code-signing entitlements, makes every module type of the registry's moduleTypes, in list order,
+// with that context, registers each under its definition's name (a name already taken is logged and
+// the module dropped), and offers them to the script as host.modules (ScriptModules.h). The context
+// lives until the next start replaces it or the factory goes.
 
+#include "platform/modules-core/AppContext.h"
 #include "platform/modules-core/ModuleHostFactoryDelegate.h"
 #include "platform/script/HostFactory.h"
 
@@ -18,6 +26,15 @@ public:
     explicit ModuleHostFactory(const std::shared_ptr<ModuleHostFactoryDelegate>& delegate);
 
     static std::shared_ptr<ModuleHostFactory> make(const std::shared_ptr<ModuleHostFactoryDelegate>& delegate);
+
+    // The context of the last connected host; null before the first.
+    const std::shared_ptr<AppContext>& appContext() const { return appContext_; }
+
+protected:
+    void prepareHost(script::ScriptHost& host) override;
+
+private:
+    std::shared_ptr<AppContext> appContext_;
 };
 
 // Installs a maker for make() for its lifetime and restores the earlier one afterwards.

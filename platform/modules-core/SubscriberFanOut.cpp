@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace marvolen::modules {
 namespace {
@@ -63,6 +64,73 @@ bool SubscriberFanOut::didFinishLaunching(ui::Application& application, const ui
         }
     }
     return true;
+}
+
+bool SubscriberFanOut::openURL(ui::Application& application, const foundation::Url& url,
+                               const ui::OpenURLOptions& options) {
+    bool handled = false;
+    for (const auto& subscriber : subscribers()) {
+        if (subscriber->handles(SubscriberEvent::openURL)) handled = subscriber->openURL(application, url, options) || handled;
+    }
+    return handled;
+}
+
+namespace {
+
+// The restorable objects of one continued activity, gathered from the subscribers that were asked.
+class RestorationGathering {
+public:
+    RestorationGathering(std::size_t asked, ui::RestorationHandler handler)
+        : replies_(asked), handler_(std::move(handler)) {}
+
+    // The reply of the subscriber at that place; the given handler is called after the last one.
+    void reply(std::size_t place, std::optional<ui::RestorableObjects> objects) {
+        std::optional<ui::RestorableObjects> gathered;
+        {
+            std::lock_guard lock(mutex_);
+            Reply& slot = replies_[place];
+            if (slot.replied) return;
+            slot.replied = true;
+            slot.objects = std::move(objects);
+            if (++repliedCount_ < replies_.size()) return;
+            for (Reply& r : replies_) {
+                if (!r.objects) continue;
+                if (!gathered) gathered.emplace();
+                gathered->insert(gathered->end(), r.objects->begin(), r.objects->end());
+            }
+        }
+        if (handler_) handler_(std::move(gathered));
+    }
+
+private:
+    struct Reply {
+        bool replied = false;
+        std::optional<ui::RestorableObjects> objects;
+    };
+    std::mutex mutex_;
+    std::vector<Reply> replies_;
+    std::size_t repliedCount_ = 0;
+    ui::RestorationHandler handler_;
+};
+
+} // namespace
+
+bool SubscriberFanOut::continueUserActivity(ui::Application& application, const ui::UserActivity& activity,
+                                            ui::RestorationHandler restorationHandler) {
+    std::vector<std::shared_ptr<AppDelegateSubscriber>> asked;
+    for (auto& subscriber : subscribers()) {
+        if (subscriber->handles(SubscriberEvent::continueUserActivity)) asked.push_back(std::move(subscriber));
+    }
+    if (asked.empty()) return false;
+    auto gathering = std::make_shared<RestorationGathering>(asked.size(), std::move(restorationHandler));
+    bool handled = false;
+    for (std::size_t place = 0; place < asked.size(); ++place) {
+        ui::RestorationHandler own = [gathering, place](std::optional<ui::RestorableObjects> objects) {
+            gathering->reply(place, std::move(objects));
+        };
+        handled = asked[place]->continueUserActivity(application, activity, std::move(own)) || handled;
+    }
+    return handled;
 }
 
 ScopedSubscriber::ScopedSubscriber(std::shared_ptr<AppDelegateSubscriber> subscriber)

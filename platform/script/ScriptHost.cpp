@@ -1,12 +1,16 @@
 #include "platform/script/ScriptHost.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/script/HostLog.h"
+#include "platform/script/Linking.h"
 #include "platform/ui/RunLoop.h"
 
 #include <cassert>
 
 namespace marvolen::script {
 namespace {
+
+constexpr std::string_view logSourceFile = "platform/script/ScriptHost";
 
 foundation::Error scriptError(ScriptHostErrorCode code, std::string message) {
     return foundation::Error::withDescription(std::string(scriptHostErrorDomain), static_cast<int>(code),
@@ -15,7 +19,7 @@ foundation::Error scriptError(ScriptHostErrorCode code, std::string message) {
 
 } // namespace
 
-ScriptHost::ScriptHost() {
+ScriptHost::ScriptHost() : promises_(std::make_shared<PendingPromises>(context_.get())) {
     assert(ui::isMainThread());
     JSGlobalContextRef context = context_.get();
     const JsString name("Marvolen");
@@ -37,10 +41,18 @@ ScriptHost::ScriptHost() {
         foundation::log(line);
         return JSValueMakeUndefined(ctx);
     });
+    defineHostFunction("onLink", [this](JSContextRef ctx, std::span<const JSValueRef> arguments,
+                                        JSValueRef* exception) {
+        return addLinkListener(ctx, arguments, exception);
+    });
+    Linking::addReceiver(this);
 }
 
 ScriptHost::~ScriptHost() {
     assert(ui::isMainThread());
+    Linking::removeReceiver(this);
+    promises_.reset();
+    linkListeners_.clear();
     roots_.clear();
 }
 
@@ -63,6 +75,42 @@ JSValueRef ScriptHost::registerRoot(JSContextRef context, std::span<const JSValu
     roots_.erase(name);
     roots_.emplace(std::move(name), JsProtectedValue(context_.get(), arguments[1]));
     return nullptr;
+}
+
+JSValueRef ScriptHost::addLinkListener(JSContextRef context, std::span<const JSValueRef> arguments,
+                                       JSValueRef* exception) {
+    if (arguments.empty() || !JSValueIsObject(context, arguments[0]) ||
+        !JSObjectIsFunction(context, JSValueToObject(context, arguments[0], nullptr))) {
+        *exception = makeError(context, "host.onLink takes a function");
+        return nullptr;
+    }
+    linkListeners_.emplace_back(context_.get(), arguments[0]);
+    return nullptr;
+}
+
+bool ScriptHost::deliverLink(std::string_view link) {
+    assert(ui::isMainThread());
+    JSGlobalContextRef context = context_.get();
+    bool delivered = false;
+    // By index over the listeners there were at the start: a listener may add others.
+    const std::size_t count = linkListeners_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        JSObjectRef function = JSValueToObject(context, linkListeners_[i].get(), nullptr);
+        JSValueRef arguments[] = {makeString(context, link)};
+        JSValueRef exception = nullptr;
+        JSObjectCallAsFunction(context, function, nullptr, 1, arguments, &exception);
+        if (exception) {
+            hostLog(HostLogLevel::error, logSourceFile, __LINE__, "A link listener threw: %@",
+                    {describeException(context, exception)});
+            continue;
+        }
+        delivered = true;
+    }
+    return delivered;
+}
+
+std::optional<PendingPromises::Made> ScriptHost::makePromise(JSValueRef* exception) {
+    return promises_->make(exception);
 }
 
 foundation::Result<void> ScriptHost::evaluate(std::string_view source, std::string_view sourceURL) {

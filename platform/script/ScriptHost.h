@@ -3,8 +3,11 @@
 // offers the bundle
 //   host.registerRoot(name, fn)  registers the root component `name`, started by calling fn with its
 //                                initial properties (a later registration of the name replaces it);
-//   host.log(...texts)           writes one line to the system log: the texts joined by a blank.
-// Layers above add more to `host` with defineHostFunction / defineHostProperty before the bundle runs.
+//   host.log(...texts)           writes one line to the system log: the texts joined by a blank;
+//   host.onLink(fn)              adds fn to the host's link listeners, which the linking service
+//                                calls with the text of each URL it delivers (Linking.h).
+// Layers above add more to `host` with defineHostFunction / defineHostProperty before the bundle runs,
+// and make promises that native work settles later with makePromise (PendingPromises.h).
 //
 // Everything here, the script included, runs on the main thread only. A ScriptHost neither moves nor
 // copies; the native functions it defines may refer to it, since they die with its context.
@@ -12,11 +15,13 @@
 #include "platform/foundation/Result.h"
 #include "platform/script/JsOwners.h"
 #include "platform/script/JsValues.h"
+#include "platform/script/PendingPromises.h"
 
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marvolen::script {
 
@@ -48,13 +53,23 @@ public:
     // Calls the root's function with the initial properties and answers what it returned.
     [[nodiscard]] foundation::Result<JSValueRef> startRoot(std::string_view name, JSObjectRef initialProperties);
 
+    // A new promise of the script that a settler settles later (see PendingPromises.h).
+    [[nodiscard]] std::optional<PendingPromises::Made> makePromise(JSValueRef* exception);
+    std::size_t pendingPromiseCount() const { return promises_->pendingCount(); }
+
+    // Calls every link listener with the link's text; true when at least one returned without throwing.
+    bool deliverLink(std::string_view link);
+
 private:
     JSValueRef registerRoot(JSContextRef context, std::span<const JSValueRef> arguments, JSValueRef* exception);
+    JSValueRef addLinkListener(JSContextRef context, std::span<const JSValueRef> arguments, JSValueRef* exception);
 
     JsGlobalContext context_;
     JSObjectRef hostObject_ = nullptr;
-    // Declared after the context, so the roots are unprotected before the context is released.
+    // Declared after the context, so the values they hold are unprotected before it is released.
     std::map<std::string, JsProtectedValue, std::less<>> roots_;
+    std::vector<JsProtectedValue> linkListeners_;
+    std::shared_ptr<PendingPromises> promises_;
 };
 
 } // namespace marvolen::script

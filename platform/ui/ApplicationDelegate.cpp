@@ -6,7 +6,7 @@ bool ApplicationDelegate::didFinishLaunching(Application&, const LaunchOptions*)
     return true;
 }
 
-bool ApplicationDelegate::openURL(Application&, const foundation::Url&, const OpenURLOptions&) {
+bool ApplicationDelegate::openURL(Application&, const foundation::Url&, const OpenURLOptions*) {
     return false;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The application-delegate protocol: the events the application delivers to its delegate, on the main
 // thread, and the delegate's window property. Every operation has a default: launching answers true,
-// a link or an activity nobody handles answers false, and there is no window.
+// a link or an activity nobody handles answers false, and there is no window. Launch and open-URL
+// options are null when the platform gives none.
 
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Url.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace marvolen::ui {
@@ -21,6 +23,8 @@ class Application;
 
 // Launch options as the platform delivers them: keys to values of any kind.
 using LaunchOptions = std::map<std::string, std::any, std::less<>>;
+// The launch option that holds the URL the application was opened with (a foundation::Url).
+inline constexpr std::string_view launchOptionsURLKey = "url";
 // The options that come with a URL to open.
 using OpenURLOptions = std::map<std::string, std::any, std::less<>>;
 
@@ -43,7 +47,8 @@ public:
 
     // Launch; options is null when the platform gives none.
     virtual bool didFinishLaunching(Application& application, const LaunchOptions* options);
-    virtual bool openURL(Application& application, const foundation::Url& url, const OpenURLOptions& options);
+    // Open URL; options is null when the platform gives none.
+    virtual bool openURL(Application& application, const foundation::Url& url, const OpenURLOptions* options);
     virtual bool continueUserActivity(Application& application, const UserActivity& activity,
                                       RestorationHandler restorationHandler);
 

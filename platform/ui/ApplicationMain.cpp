@@ -6,7 +6,9 @@
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/RunLoop.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace marvolen::ui {
 namespace {
@@ -37,6 +39,16 @@ std::shared_ptr<ApplicationDelegate> makeDelegate(const char* delegateClassName)
     return delegate;
 }
 
+// The arguments after the program's name that parse as absolute URLs.
+std::vector<foundation::Url> urlArguments(const std::vector<std::string>& arguments) {
+    std::vector<foundation::Url> urls;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        std::optional<foundation::Url> url = foundation::Url::parse(arguments[i]);
+        if (url && url->scheme()) urls.push_back(std::move(*url));
+    }
+    return urls;
+}
+
 } // namespace
 
 int applicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName) {
@@ -50,6 +62,7 @@ int applicationMain(int argc, char** argv, const char* principalClassName, const
     for (int i = 0; i < argc && argv != nullptr; ++i) {
         if (argv[i] != nullptr) arguments.emplace_back(argv[i]);
     }
+    std::vector<foundation::Url> urls = urlArguments(arguments);
     application->setArguments(std::move(arguments));
 
     if (delegateClassName != nullptr) {
@@ -59,11 +72,21 @@ int applicationMain(int argc, char** argv, const char* principalClassName, const
     }
 
     RunLoop& loop = mainRunLoop();
-    loop.post([application] {
+    std::optional<LaunchOptions> launchOptions;
+    if (!urls.empty()) launchOptions = LaunchOptions{{std::string(launchOptionsURLKey), urls.front()}};
+    loop.post([application, launchOptions = std::move(launchOptions)] {
         if (const auto& delegate = application->delegate()) {
-            [[maybe_unused]] const bool launched = delegate->didFinishLaunching(*application, nullptr);
+            [[maybe_unused]] const bool launched =
+                delegate->didFinishLaunching(*application, launchOptions ? &*launchOptions : nullptr);
         }
     });
+    for (foundation::Url& url : urls) {
+        loop.post([application, url = std::move(url)] {
+            if (const auto& delegate = application->delegate()) {
+                [[maybe_unused]] const bool opened = delegate->openURL(*application, url, nullptr);
+            }
+        });
+    }
     if (loop.run(true) == RunLoop::EndReason::signal) {
         foundation::log("Application main: stopped by a signal");
     }

@@ -1,7 +1,14 @@
 #pragma once
 // The application's main: makes the application object and its delegate by class name, delivers the
-// launch (without options: a process started from a command line has none) as the main run loop's
-// first task, and runs that loop on the calling thread, which must be the main thread.
+// launch as the main run loop's first task, and runs that loop on the calling thread, which must be
+// the main thread.
+//
+// The command line is read the way a desktop program reads the URLs it is opened with: every argument
+// after the program's name that parses as an absolute URL (one with a scheme) is delivered after the
+// launch as an open-URL event without options, one task per URL, in order. The launch itself has no
+// options, unless such URLs are given: then its options hold the first under launchOptionsURLKey, so
+// the launch can tell that it was opened with a URL. Other arguments are only kept in the
+// application's arguments.
 //
 // principalClassName null means the default Application class; otherwise it names a registered class
 // derived from Application. delegateClassName names a registered class whose instances are

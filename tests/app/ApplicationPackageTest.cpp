@@ -1,4 +1,10 @@
+#include "tests/support/PngFixture.h"
+
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <memory>
 
 #include <filesystem>
 #include <fstream>
@@ -17,11 +23,12 @@ struct RunResult {
     std::string log;
 };
 
-// Runs an executable from the given working directory with no arguments; its standard error is the log.
-RunResult runFrom(const fs::path& workingDirectory, const fs::path& executable) {
+// Runs an executable from the given working directory, with the argument if one is given (in single
+// quotes, so it must hold none); its standard error is the log.
+RunResult runFrom(const fs::path& workingDirectory, const fs::path& executable, const std::string& argument = "") {
     const fs::path logFile = workingDirectory / "run.log";
-    const std::string command = "cd '" + workingDirectory.string() + "' && '" + executable.string() + "' 2> '" +
-                                logFile.string() + "'";
+    const std::string command = "cd '" + workingDirectory.string() + "' && '" + executable.string() + "'" +
+                                (argument.empty() ? "" : " '" + argument + "'") + " 2> '" + logFile.string() + "'";
     RunResult result;
     const int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -77,6 +84,71 @@ TEST_F(ApplicationPackageTest, WithoutTheBundleReportsItAndExitsCleanly) {
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("No bundle URL: nothing to run"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("Marvolen bundle started"), std::string::npos) << run.log;
+}
+
+// What ffprobe reads of a video file's first stream: "codec,frame count", or what went wrong.
+std::string ffprobeCodecAndFrames(const fs::path& file) {
+    const std::string command = "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                                "stream=codec_name,nb_read_frames -of csv=p=0 '" + file.string() + "' 2>&1";
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
+    if (!pipe) return "cannot run ffprobe";
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) text += buffer;
+    while (!text.empty() && (text.back() == '\n' || text.back() == ',')) text.pop_back();
+    return text;
+}
+
+// Percent-encodes a text for a URL's query.
+std::string percentEncoded(const std::string& text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+// Test that launched without a link the package encodes its sample frames into the working directory.
+TEST_F(ApplicationPackageTest, WithoutALinkEncodesTheSampleFramesIntoTheWorkingDirectory) {
+    const RunResult run = runFrom(folder_, appFolder / "Marvolen");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("Marvolen: encoded the sample frames into marvolen-sample.mp4"), std::string::npos) << run.log;
+    EXPECT_EQ(ffprobeCodecAndFrames(folder_ / "marvolen-sample.mp4"), "h264,60");
+}
+
+// Test that a marvolen://encode link given on the command line is encoded as it says, percent escapes
+// decoded, instead of the sample frames; and that a link the encoder refuses is logged with the
+// rejection's domain, code and message.
+TEST_F(ApplicationPackageTest, AnEncodeLinkOnTheCommandLineIsEncoded) {
+    const fs::path frames = folder_ / "my frames";
+    fs::create_directory(frames);
+    for (int i = 0; i < 7; ++i) {
+        marvolen::testing::writePng(frames / ("frame" + std::to_string(i) + ".png"),
+                                    marvolen::testing::patternFrame(64, 48, i));
+    }
+    const fs::path output = folder_ / "linked out.mov";
+    const std::string link = "marvolen://encode?folder=" + percentEncoded(frames.string()) +
+                             "&fps=10&width=64&height=48&output=" + percentEncoded(output.string()) + "&container=mov";
+    const RunResult run = runFrom(folder_, appFolder / "Marvolen", link);
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("Marvolen: encoded the link's frames into " + output.string()), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("sample frames"), std::string::npos) << run.log;
+    EXPECT_FALSE(fs::exists(folder_ / "marvolen-sample.mp4"));
+    EXPECT_EQ(ffprobeCodecAndFrames(output), "h264,7");
+
+    const RunResult refused = runFrom(folder_, appFolder / "Marvolen", "marvolen://encode?folder=x&fps=ten");
+    EXPECT_EQ(refused.status, 0) << refused.log;
+    EXPECT_NE(refused.log.find("Marvolen: encoding the link's frames failed: domain ImageSeqEncoder, code 1, "
+                               "message Missing options"),
+              std::string::npos)
+        << refused.log;
 }
 
 } // namespace

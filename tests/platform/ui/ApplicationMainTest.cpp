@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
+#include <optional>
 #include <thread>
 
 using namespace marvolen;
@@ -24,6 +26,15 @@ struct Seen {
     std::vector<std::string> arguments;
     bool laterTaskRan = false;
     bool destroyed = false;
+    // The URL of the launch options, and every open-URL event: its URL, whether it had options and
+    // how many launches had happened by then.
+    std::optional<std::string> launchURL;
+    struct Opened {
+        std::string url;
+        bool optionsAbsent;
+        int launchesBefore;
+    };
+    std::vector<Opened> opened;
 };
 Seen seen;
 
@@ -35,7 +46,16 @@ public:
         seen.optionsAbsent = options == nullptr;
         seen.onMainThread = isMainThread();
         seen.arguments = application.arguments();
+        if (options != nullptr) {
+            if (const auto it = options->find(launchOptionsURLKey); it != options->end()) {
+                seen.launchURL = std::any_cast<foundation::Url>(it->second).absoluteString();
+            }
+        }
         postToMainThread([] { seen.laterTaskRan = true; });
+        return true;
+    }
+    bool openURL(Application&, const foundation::Url& url, const OpenURLOptions* options) override {
+        seen.opened.push_back({url.absoluteString(), options == nullptr, seen.launches});
         return true;
     }
 };
@@ -65,6 +85,27 @@ TEST(ApplicationMainTest, LaunchesTheDelegateAndReturnsZeroWhenTheLoopEnds) {
     EXPECT_EQ(seen.arguments, (std::vector<std::string>{"program", "--flag"}));
     EXPECT_TRUE(seen.laterTaskRan);
     EXPECT_TRUE(seen.destroyed);
+}
+
+// Test that the arguments that are absolute URLs are delivered after the launch, in order and without
+// options, as open-URL events, with the first also in the launch options; other arguments are not.
+TEST(ApplicationMainTest, DeliversURLArgumentsAsOpenURLEventsAfterTheLaunch) {
+    seen = {};
+    std::string arguments[] = {"marvolen://program", "marvolen://encode?folder=%2Ftmp&fps=30", "--flag",
+                               "/plain/path", "relative", "file:///tmp/x.mp4"};
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    EXPECT_EQ(applicationMain(static_cast<int>(argv.size()), argv.data(), nullptr, "TestAppDelegate"), 0);
+    EXPECT_EQ(seen.launches, 1);
+    EXPECT_FALSE(seen.optionsAbsent);
+    EXPECT_EQ(seen.launchURL, "marvolen://encode?folder=%2Ftmp&fps=30");
+    ASSERT_EQ(seen.opened.size(), 2u); // the program's own name is not an argument
+    EXPECT_EQ(seen.opened[0].url, "marvolen://encode?folder=%2Ftmp&fps=30");
+    EXPECT_EQ(seen.opened[1].url, "file:///tmp/x.mp4");
+    for (const auto& o : seen.opened) {
+        EXPECT_TRUE(o.optionsAbsent);
+        EXPECT_EQ(o.launchesBefore, 1);
+    }
 }
 
 // Test that a principal class derived from the application class is accepted.

@@ -1,0 +1,37 @@
+#pragma once
+// Conversions between the script's values and the module framework's Values, for the call path from
+// the script. Main thread only (they run script code: getters, array lengths).
+//
+// From the script: a string is a text, a number a number, a boolean a boolean (never a number), null
+// and undefined are null, an array is a list (holes are null) and any other object is a map of its
+// enumerable properties. A function or a symbol cannot be passed, nor a value that refers to itself,
+// one nested deeper than maxNestingDepth or one of more than maxConvertedValues values (shared parts
+// counted each time); a getter that throws fails the conversion.
+// Failures are errors in callErrorDomain. To the script: the reverse, maps as plain objects.
+// An error becomes an Error object whose message is the error's localized description and which
+// carries the properties "domain" (a string) and "code" (a number).
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Result.h"
+#include "platform/modules-core/Value.h"
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <cstddef>
+#include <span>
+
+namespace marvolen::modules {
+
+// Deeper than any options object a module takes.
+inline constexpr std::size_t maxNestingDepth = 64;
+// Far more than any options object holds; it bounds the walk of a value whose parts are shared.
+inline constexpr std::size_t maxConvertedValues = std::size_t{1} << 20;
+
+[[nodiscard]] foundation::Result<Value> valueFromScript(JSContextRef context, JSValueRef value);
+[[nodiscard]] foundation::Result<ValueList> argumentsFromScript(JSContextRef context,
+                                                                std::span<const JSValueRef> arguments);
+
+JSValueRef valueToScript(JSContextRef context, const Value& value);
+JSValueRef errorToScript(JSContextRef context, const foundation::Error& error);
+
+} // namespace marvolen::modules

@@ -1,0 +1,77 @@
+#include "platform/script/Linking.h"
+
+#include "platform/script/ScriptHost.h"
+#include "platform/ui/RunLoop.h"
+
+#include <algorithm>
+#include <cassert>
+#include <vector>
+
+namespace marvolen::script {
+namespace {
+
+// The service and the running hosts are one per process, like the class-level operations that use
+// them; both are touched on the main thread only.
+struct LinkingState {
+    std::shared_ptr<LinkingService> service = std::make_shared<LinkingService>();
+    std::vector<ScriptHost*> receivers;
+};
+
+LinkingState& state() {
+    static LinkingState instance;
+    return instance;
+}
+
+bool deliverToReceivers(std::string_view link) {
+    assert(ui::isMainThread());
+    bool delivered = false;
+    // A copy: a listener may start or end a host while it runs.
+    const std::vector<ScriptHost*> receivers = state().receivers;
+    for (ScriptHost* host : receivers) {
+        const std::vector<ScriptHost*>& current = state().receivers;
+        if (std::find(current.begin(), current.end(), host) == current.end()) continue;
+        delivered = host->deliverLink(link) || delivered;
+    }
+    return delivered;
+}
+
+} // namespace
+
+bool LinkingService::openURL(ui::Application&, const foundation::Url& url, const ui::OpenURLOptions&) {
+    return deliverToReceivers(url.absoluteString());
+}
+
+bool LinkingService::continueUserActivity(ui::Application&, const ui::UserActivity& activity, ui::RestorationHandler) {
+    if (!activity.webpageURL) return false;
+    return deliverToReceivers(activity.webpageURL->absoluteString());
+}
+
+bool Linking::openURL(ui::Application& application, const foundation::Url& url, const ui::OpenURLOptions& options) {
+    const std::shared_ptr<LinkingService> service = state().service;
+    return service->openURL(application, url, options);
+}
+
+bool Linking::continueUserActivity(ui::Application& application, const ui::UserActivity& activity,
+                                   ui::RestorationHandler restorationHandler) {
+    const std::shared_ptr<LinkingService> service = state().service;
+    return service->continueUserActivity(application, activity, std::move(restorationHandler));
+}
+
+void Linking::addReceiver(ScriptHost* host) {
+    assert(ui::isMainThread());
+    state().receivers.push_back(host);
+}
+
+void Linking::removeReceiver(ScriptHost* host) {
+    assert(ui::isMainThread());
+    std::erase(state().receivers, host);
+}
+
+ScopedLinkingService::ScopedLinkingService(std::shared_ptr<LinkingService> service)
+    : previous_(std::exchange(state().service, service ? std::move(service) : std::make_shared<LinkingService>())) {}
+
+ScopedLinkingService::~ScopedLinkingService() {
+    state().service = std::move(previous_);
+}
+
+} // namespace marvolen::script

@@ -1,0 +1,88 @@
+#pragma once
+// The promises of one script host that native work settles later.
+//
+// make() (main thread) answers a new promise of the script with its settler, and opens an outstanding
+// call on the main run loop, so the loop does not end while the promise is pending. A settler may be
+// used, moved and dropped on any thread. resolve() or reject() posts the settlement to the main run
+// loop and never settles synchronously; there, if the host still runs, the maker builds the value in
+// the host's context (null means undefined) and the promise takes it. Only a settler's first
+// settlement counts. A settler dropped without settling rejects its promise with an Error, so no
+// promise is left pending by a lost settler. The outstanding call closes exactly once: when the
+// settlement is applied, or when the host goes while the promise is still pending (a settlement that
+// arrives after that does nothing). Does not promise: any order between settlements of different
+// settlers other than the order in which they were posted.
+
+#include "platform/foundation/UniqueFunction.h"
+#include "platform/script/JsOwners.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace marvolen::script {
+
+class PendingPromises;
+
+class PromiseSettler {
+public:
+    using ValueMaker = foundation::UniqueFunction<JSValueRef(JSContextRef)>;
+
+    PromiseSettler(PromiseSettler&& other) noexcept;
+    PromiseSettler& operator=(PromiseSettler&& other) noexcept;
+    PromiseSettler(const PromiseSettler&) = delete;
+    PromiseSettler& operator=(const PromiseSettler&) = delete;
+    ~PromiseSettler();
+
+    void resolve(ValueMaker makeValue);
+    void reject(ValueMaker makeReason);
+
+private:
+    friend class PendingPromises;
+    PromiseSettler(std::weak_ptr<PendingPromises> promises, std::uint64_t id)
+        : promises_(std::move(promises)), id_(id) {}
+
+    void settle(bool rejected, ValueMaker make);
+    void dropUnsettled();
+
+    std::weak_ptr<PendingPromises> promises_;
+    std::uint64_t id_ = 0; // 0 once settled or moved from
+};
+
+class PendingPromises : public std::enable_shared_from_this<PendingPromises> {
+public:
+    // The message of the rejection of a promise whose settler was dropped without settling.
+    static constexpr std::string_view droppedMessage = "The native call ended without an answer";
+
+    explicit PendingPromises(JSContextRef context) : context_(context) {}
+    // Closes the outstanding calls of the promises still pending; main thread only.
+    ~PendingPromises();
+    PendingPromises(const PendingPromises&) = delete;
+    PendingPromises& operator=(const PendingPromises&) = delete;
+
+    struct Made {
+        JSObjectRef promise;
+        PromiseSettler settler;
+    };
+    // A new pending promise, or none (with the exception set) when the context cannot make one.
+    [[nodiscard]] std::optional<Made> make(JSValueRef* exception);
+
+    std::size_t pendingCount() const { return entries_.size(); }
+
+private:
+    friend class PromiseSettler;
+    struct Entry {
+        JsProtectedValue resolve;
+        JsProtectedValue reject;
+    };
+
+    // Main thread: applies a settlement if the promise is still pending.
+    void apply(std::uint64_t id, bool rejected, PromiseSettler::ValueMaker& make);
+
+    JSContextRef context_;
+    std::uint64_t nextId_ = 1;
+    std::map<std::uint64_t, Entry> entries_;
+};
+
+} // namespace marvolen::script

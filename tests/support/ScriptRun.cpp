@@ -1,0 +1,63 @@
+#include "tests/support/ScriptRun.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/script/JsOwners.h"
+#include "platform/ui/RunLoop.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace marvolen::testing {
+namespace {
+
+class PackageDelegate : public modules::ModuleHostFactoryDelegate {
+public:
+    explicit PackageDelegate(foundation::Url url) : url_(std::move(url)) {}
+    std::optional<foundation::Url> bundleURL() const override { return url_; }
+
+private:
+    foundation::Url url_;
+};
+
+} // namespace
+
+ScriptRun::ScriptRun(std::string_view bundleName) {
+    std::ofstream(package_ / std::string(foundation::Bundle::infoFileName))
+        << foundation::Bundle::bundleNameKey << " = " << bundleName << "\n";
+    mainBundle_.emplace(foundation::Bundle::atPath(package_.str()));
+}
+
+std::string ScriptRun::run(std::string_view source) {
+    start(source);
+    return pump();
+}
+
+void ScriptRun::start(std::string_view source) {
+    const std::filesystem::path bundle = package_ / "main.jsbundle";
+    std::ofstream(bundle) << "var results = [];\n" << source << "\nhost.registerRoot('main', function () {});\n";
+    delegate_ = std::make_shared<PackageDelegate>(foundation::Url::fileURLWithPath(bundle.string()));
+    factory_ = std::make_shared<modules::ModuleHostFactory>(delegate_);
+
+    foundation::ScopedLogCapture capture;
+    factory_->startRootComponent("main", nullptr, std::nullopt);
+    logLines = capture.lines();
+}
+
+std::string ScriptRun::pump() {
+    foundation::ScopedLogCapture capture;
+    ui::mainRunLoop().run();
+    const std::vector<std::string> lines = capture.lines();
+    logLines.insert(logLines.end(), lines.begin(), lines.end());
+    if (factory_->host() == nullptr) return "no host";
+
+    const script::JsString expression("JSON.stringify(results)");
+    JSValueRef value = JSEvaluateScript(factory_->host()->context(), expression.get(), nullptr, nullptr, 1, nullptr);
+    return value ? script::valueToString(factory_->host()->context(), value) : "no value";
+}
+
+std::string json(std::string text) {
+    std::replace(text.begin(), text.end(), '\'', '"');
+    return text;
+}
+
+} // namespace marvolen::testing
