@@ -8,10 +8,11 @@ endmacro()
 
 add_library(marvolen_options INTERFACE)
 target_compile_options(marvolen_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
-# GCC 12 reports std::variant moves inside coroutine frames as maybe-uninitialized at -O2; the
-# warning is a known false positive there and says nothing about our code.
+# GCC 12's optimiser reports std::variant moves inside coroutine frames as maybe-uninitialized and
+# std::string assignments as overlapping copies (-Wrestrict); both are known false positives of that
+# compiler and say nothing about our code.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  target_compile_options(marvolen_options INTERFACE -Wno-maybe-uninitialized)
+  target_compile_options(marvolen_options INTERFACE -Wno-maybe-uninitialized -Wno-restrict)
 endif()
 if(MARVOLEN_WERROR)
   target_compile_options(marvolen_options INTERFACE -Werror)

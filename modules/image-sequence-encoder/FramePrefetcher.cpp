@@ -18,7 +18,11 @@ FramePrefetcher::~FramePrefetcher() {
     state_->changed.wait(lock, [this] { return state_->running == 0; });
 }
 
-std::size_t FramePrefetcher::defaultWindow() { return std::max(2u, std::thread::hardware_concurrency()); }
+std::size_t FramePrefetcher::defaultWindow() {
+    // Half the cores keeps the writer fed; more only holds more decoded frames (8 MiB each at 1080p)
+    // while x264 already has every core busy.
+    return std::max(2u, std::thread::hardware_concurrency() / 2);
+}
 
 void FramePrefetcher::startLoad(std::size_t k) {
     {

@@ -26,7 +26,7 @@ public:
     // Frame k's image; k must follow the previous call's k.
     std::shared_ptr<graphics::Image> take(std::size_t k);
 
-    // Enough loads in flight to keep every core decoding while the writer encodes.
+    // How many frames may be loading or loaded ahead of the loop.
     static std::size_t defaultWindow();
 
 private:

@@ -53,10 +53,8 @@ foundation::Result<void> refuseOutputThatIsAFrame(const EncoderParams& p) {
         return {};
     }
     const std::optional<FileIdentity> output = identityOf(p.output);
-    std::string outputFolder = foundation::FileManager::pathByDeletingLastPathComponent(p.output);
-    if (outputFolder.empty()) {
-        outputFolder = ".";
-    }
+    const std::string parent = foundation::FileManager::pathByDeletingLastPathComponent(p.output);
+    const std::string outputFolder = parent.empty() ? std::string(".") : parent;
     const std::optional<FileIdentity> folder = identityOf(p.folder);
     const bool sameFolder = folder && identityOf(outputFolder) == folder;
     const std::string outputName = lastComponent(p.output);
