@@ -1,4 +1,5 @@
 #include "tests/support/PngFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,8 @@ RunResult runFrom(const fs::path& workingDirectory, const fs::path& executable, 
 // A temporary working directory, removed afterwards.
 class ApplicationPackageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "app-package-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    fs::path folder_;
+    marvolen::testing::TempDir temp_;
+    const fs::path folder_ = temp_.path();
 };
 
 // Test that the built package holds the executable, the bundle and the information file.

@@ -2,6 +2,7 @@
 // host.modules.ExpoImageSequenceEncoder.encode, and sees its promise resolve or reject.
 
 #include "tests/support/PngFixture.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/ScriptRun.h"
 #include "tests/support/VideoProbe.h"
 

@@ -1,6 +1,7 @@
 #include "app/ReactNativeDelegate.h"
 
 #include "platform/foundation/Bundle.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,24 +27,19 @@ public:
 class ReactNativeDelegateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "bundle-delegate-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
         for (const char* decoy : {"main.js", "main.JSBUNDLE", "index.jsbundle", "main"}) {
             std::ofstream(folder_ / decoy) << "decoy";
         }
         standIn_.emplace(foundation::Bundle::atPath(folder_.string()));
     }
-    void TearDown() override {
-        standIn_.reset();
-        fs::remove_all(folder_);
-    }
+    void TearDown() override { standIn_.reset(); }
     std::optional<foundation::Url> addBundle() {
         std::ofstream(folder_ / "main.jsbundle") << "host.registerRoot('main', function () {});";
         return foundation::Url::fileURLWithPath((folder_ / "main.jsbundle").string());
     }
 
-    fs::path folder_;
+    marvolen::testing::TempDir temp_;
+    const fs::path folder_ = temp_.path();
     std::optional<foundation::ScopedMainBundle> standIn_;
 };
 

@@ -1,9 +1,8 @@
 #pragma once
-// Test fixtures: PNG files written at run time, and temporary folders removed at the end of a test.
+// Test fixtures: PNG files written at run time.
 
 #include <cstdint>
 #include <filesystem>
-#include <string>
 #include <vector>
 
 namespace marvolen::testing {
@@ -39,20 +38,5 @@ enum class PngKind {
 // Writes the image in that stored form; throws when the image cannot be stored so (a palette of more
 // than 256 colours).
 void writePngAs(const std::filesystem::path& path, const RgbaImage& image, PngKind kind);
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 } // namespace marvolen::testing

@@ -1,4 +1,5 @@
 #include "platform/foundation/FileManager.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,6 @@ namespace fs = std::filesystem;
 // A fresh folder under the system's temporary folder, removed with everything in it afterwards.
 class FileManagerTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "marvolen-fm-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(root_ / "locked", fs::perms::owner_all, ignored);
-        fs::remove_all(root_, ignored);
-    }
 
     std::string path(const std::string& name) const { return (root_ / name).string(); }
     std::string makeFile(const std::string& name) const {
@@ -41,7 +32,8 @@ protected:
         return path(name);
     }
 
-    fs::path root_;
+    marvolen::testing::TempDir temp_;
+    const fs::path root_ = temp_.path();
 };
 
 // Test that removing a file deletes it.

@@ -1,6 +1,7 @@
 #pragma once
-// Test fixtures: PNG files encoded at run time with libspng, a few byte-level helpers for damaging them,
-// and a temporary folder that removes itself.
+// Test fixtures: PNG files encoded at run time with libspng, and a few byte-level helpers for damaging them.
+
+#include "tests/support/TempDir.h"
 
 #include <spng.h>
 
@@ -41,19 +42,6 @@ void fixChunkCrc(std::vector<std::uint8_t>& png, std::size_t offset);
 // A header-only PNG: signature, an IHDR with a correct CRC for the size, an empty IDAT and IEND.
 std::vector<std::uint8_t> headerOnlyPng(std::uint32_t width, std::uint32_t height);
 
-class TempDir {
-public:
-    TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir();
-
-    const std::filesystem::path& path() const { return path_; }
-    // Writes the bytes to a file of that name in the folder and answers its path.
-    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
-
-private:
-    std::filesystem::path path_;
-};
+using marvolen::testing::TempDir;
 
 } // namespace marvolen::graphics::testing

@@ -75,7 +75,7 @@ void finishAndWait(AssetWriter& writer) {
 
 // Test the rules for adding inputs, and that the adaptor's pool appears only once writing has started.
 TEST(AssetWriterLife, InputsAndThePoolsAppearance) {
-    TempFolder folder;
+    TempDir folder;
     WriterSetup s(folder.file("a.mp4"));
     auto second = AssetWriterInput::create(MediaType::Video, VideoOutputSettings{"avc1", 64, 48});
     EXPECT_FALSE(s.writer->canAddInput(*second)) << "the writer already has its video input";
@@ -106,7 +106,7 @@ TEST(AssetWriterLife, InputsAndThePoolsAppearance) {
 TEST(AssetWriterLife, Descriptions) {
     const VideoOutputSettings settings{"avc1", 1920, 1080};
     EXPECT_EQ(settings.description(), "{codec = avc1; width = 1920; height = 1080}");
-    TempFolder folder;
+    TempDir folder;
     WriterSetup s(folder.file("a.mp4"), 1920, 1080);
     const PixelBufferAttributes attributes{kPixelFormat32BGRA, 1920, 1080};
     EXPECT_EQ(s.adaptor->description(),
@@ -118,7 +118,7 @@ TEST(AssetWriterLife, Descriptions) {
 // Test that the finish handler runs once, on a thread of the writer's, after the file is in place, and
 // that no thread of the writer's is left once it has finished.
 TEST(AssetWriterLife, FinishHandlerRunsOnceOnTheWritersThreadAfterTheFileIsInPlace) {
-    TempFolder folder;
+    TempDir folder;
     const int threadsBefore = baselineThreadCount();
     const std::string path = folder.file("a.mov");
     WriterSetup s(path, 64, 48, FileType::QuickTimeMovie);
@@ -188,7 +188,7 @@ private:
 
 // Test that the input is not ready while the queue is full, and ready again once the writer drains it.
 TEST(AssetWriterLife, BackPressureWhileTheQueueIsFull) {
-    TempFolder folder;
+    TempDir folder;
     WriterSetup s(folder.file("a.mp4"));
     ASSERT_TRUE(s.writer->startWriting());
     s.writer->startSession(kTimeZero);
@@ -224,7 +224,7 @@ TEST(AssetWriterLife, BackPressureWhileTheQueueIsFull) {
 
 // Test that a later frame in another timescale is rescaled into the first frame's time base.
 TEST(AssetWriterLife, LaterTimescalesAreRescaled) {
-    TempFolder folder;
+    TempDir folder;
     const std::string path = folder.file("a.mp4");
     const std::vector<Frame> frames(3, solidFrame(32, 32, 1, 2, 3));
     const WriteOutcome outcome =
@@ -240,7 +240,7 @@ TEST(AssetWriterLife, LaterTimescalesAreRescaled) {
 // Test that dropping a writer in the middle of writing removes its hidden file, leaves no output and
 // no thread (its own, the encoder's or the converter's) behind.
 TEST(AssetWriterLife, DroppedWhileWritingLeavesNothingBehind) {
-    TempFolder folder;
+    TempDir folder;
     const int threadsBefore = baselineThreadCount();
     {
         WriterSetup s(folder.file("a.mp4"));
@@ -264,7 +264,7 @@ TEST(AssetWriterLife, DroppedWhileWritingLeavesNothingBehind) {
 
 // Test that the last reference to the writer may be dropped inside its own finish handler.
 TEST(AssetWriterLife, WriterDroppedInsideItsFinishHandler) {
-    TempFolder folder;
+    TempDir folder;
     const int threadsBefore = baselineThreadCount();
     std::promise<int> status;
     {
@@ -288,7 +288,7 @@ TEST(AssetWriterLife, WriterDroppedInsideItsFinishHandler) {
 // Test that a write error on the writer's thread (the file size limit standing in for a full disk)
 // turns the next readiness check false with status Failed, and leaves no file behind.
 TEST(AssetWriterLife, WriteFailureOnTheWritersThreadStopsTheCaller) {
-    TempFolder folder;
+    TempDir folder;
     const std::string path = folder.file("a.mp4");
     constexpr rlim_t kFileSizeLimit = 64 * 1024;
     constexpr int kWidth = 320;

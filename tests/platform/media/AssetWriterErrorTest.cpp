@@ -46,7 +46,7 @@ void expectFinishOfFailedWriter(std::shared_ptr<AssetWriter> writer) {
 
 // Test that create refuses URLs that are not file URLs and paths where something exists already.
 TEST(AssetWriterErrors, CreateRefusesTheURL) {
-    TempFolder folder;
+    TempDir folder;
     std::ofstream(folder.file("taken.mp4")) << "x";
     std::filesystem::create_directory(folder.file("clips"));
     const struct {
@@ -84,7 +84,7 @@ class StartWritingFails : public ::testing::TestWithParam<StartCase> {};
 // at once, and nothing is left on disk.
 TEST_P(StartWritingFails, WithStatusErrorAndNoFile) {
     const StartCase c = GetParam();
-    TempFolder folder;
+    TempDir folder;
     std::ofstream(folder.file("plain-file")) << "x";
     const std::string path = folder.file(c.outputPath);
     auto writer = AssetWriter::create(foundation::Url::fileURLWithPath(path), FileType::MPEG4).value();
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Test that the largest frames H.264 allows are accepted (the file is only created: no frame is encoded).
 TEST(AssetWriterErrors, LimitSizesAreAccepted) {
     for (const auto& [width, height] : std::vector<std::pair<int, int>>{{8192, 4352}, {16384, 2}, {2, 16384}}) {
-        TempFolder folder;
+        TempDir folder;
         auto writer =
             AssetWriter::create(foundation::Url::fileURLWithPath(folder.file("a.mp4")), FileType::MPEG4).value();
         writer->addInput(AssetWriterInput::create(MediaType::Video, VideoOutputSettings{"avc1", width, height}));
@@ -135,7 +135,7 @@ TEST(AssetWriterErrors, ReadOnlyFolder) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "root writes into read-only folders";
     }
-    TempFolder folder;
+    TempDir folder;
     const std::string locked = folder.file("locked");
     std::filesystem::create_directory(locked);
     chmod(locked.c_str(), 0555);
@@ -147,7 +147,7 @@ TEST(AssetWriterErrors, ReadOnlyFolder) {
 
 // Test the writer's refusals outside the frame: no input, finishing before starting.
 TEST(AssetWriterErrors, NoInputAndFinishBeforeStart) {
-    TempFolder folder;
+    TempDir folder;
     auto bare = AssetWriter::create(foundation::Url::fileURLWithPath(folder.file("a.mp4")), FileType::MPEG4).value();
     EXPECT_FALSE(bare->startWriting());
     expectError(bare->error(), WriterErrorCode::InvalidSettings, "no video input");
@@ -174,7 +174,7 @@ class AppendFails : public ::testing::TestWithParam<AppendCase> {};
 // Test that a frame with a bad time answers false, fails the writer at once, and leaves no file.
 TEST_P(AppendFails, AtOnceWithNoFileLeft) {
     const AppendCase c = GetParam();
-    TempFolder folder;
+    TempDir folder;
     auto writer = AssetWriter::create(foundation::Url::fileURLWithPath(folder.file("a.mp4")), FileType::MPEG4).value();
     auto input = AssetWriterInput::create(MediaType::Video, VideoOutputSettings{"avc1", 32, 32});
     writer->addInput(input);
@@ -259,7 +259,7 @@ TEST(AssetWriterErrors, FramesTheInputCannotTake) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
+        TempDir folder;
         auto writer =
             AssetWriter::create(foundation::Url::fileURLWithPath(folder.file("a.mp4")), FileType::MPEG4).value();
         auto input = AssetWriterInput::create(MediaType::Video, VideoOutputSettings{"avc1", 32, 32});

@@ -50,7 +50,7 @@ class WrittenFile : public ::testing::TestWithParam<OutputCase> {};
 // exactly (the first at 0 despite B-frames), and each frame's pixels.
 TEST_P(WrittenFile, DecodesToTheFramesAppended) {
     const OutputCase c = GetParam();
-    TempFolder folder;
+    TempDir folder;
     const std::string path = folder.file(c.fileType == FileType::MPEG4 ? "out.mp4" : "out.mov");
     const std::vector<Frame> frames = sourceFrames(c.width, c.height, c.frames);
 
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Test that a writer finished without frames still completes, with a file in place.
 TEST(WrittenFileEdges, NoFramesStillCompletes) {
-    TempFolder folder;
+    TempDir folder;
     const std::string path = folder.file("empty.mp4");
     const WriteOutcome outcome = writeFrames(path, FileType::MPEG4, 64, 64, 30, {});
     ASSERT_EQ(outcome.status, 2) << (outcome.error ? outcome.error->localizedDescription() : "");

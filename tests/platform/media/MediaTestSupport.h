@@ -1,9 +1,10 @@
 #pragma once
-// Fixtures for the media tests: a temporary folder, frames written through the public writer as the
+// Fixtures for the media tests: frames written through the public writer as the
 // encoder drives it, and a decoder that reads a written file back with libavformat and libavcodec.
 
 #include "platform/media/AssetWriter.h"
 #include "platform/media/PixelBuffer.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,22 +14,7 @@
 
 namespace marvolen::media::testing {
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    // The names in the folder, hidden ones included.
-    std::vector<std::string> entries() const;
-
-private:
-    std::string path_;
-};
+using marvolen::testing::TempDir;
 
 // A source frame: BGRA pixels, tightly packed rows.
 struct Frame {

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/script/RootView.h"
 #include "platform/ui/Screen.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -55,13 +56,6 @@ private:
 // A temporary folder for bundles, a window over the main screen and a capture of the log.
 class HostFactoryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "host-factory-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     foundation::Url writeBundle(const std::string& source) {
         const fs::path path = folder_ / "main.jsbundle";
         std::ofstream(path) << source;
@@ -85,7 +79,8 @@ protected:
         EXPECT_TRUE(window_->isHidden());
     }
 
-    fs::path folder_;
+    marvolen::testing::TempDir temp_;
+    const fs::path folder_ = temp_.path();
     std::shared_ptr<ui::Window> window_ = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
     std::shared_ptr<FixedBundleDelegate> delegate_;
     std::unique_ptr<HostFactory> factory_;

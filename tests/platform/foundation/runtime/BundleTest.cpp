@@ -1,4 +1,5 @@
 #include "platform/foundation/Bundle.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,12 @@ namespace {
 // A temporary package folder, removed with everything in it afterwards.
 class BundleTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "bundle-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     void write(const std::string& name, const std::string& contents) {
         std::ofstream(folder_ / name) << contents;
     }
 
-    fs::path folder_;
+    marvolen::testing::TempDir temp_;
+    const fs::path folder_ = temp_.path();
 };
 
 // Test that only an existing regular file named exactly name.extension, directly in the package, is found.
