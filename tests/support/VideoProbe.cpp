@@ -3,13 +3,14 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -53,6 +54,37 @@ std::vector<std::uint8_t> toRgb(const AVFrame& frame) {
     return rgb;
 }
 
+// The brand of the ftyp box at the start of the file, or empty.
+std::string majorBrandOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[12] = {};
+    in.read(head, sizeof head);
+    return std::string(head + 4, 4) == "ftyp" ? std::string(head + 8, 4) : std::string();
+}
+
+std::optional<ColourBox> findColourBox(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The box sits in the sample description inside the movie box, never in the media data before it.
+    const std::size_t movie = bytes.find("moov");
+    const std::size_t at = movie == std::string::npos ? movie : bytes.find("colr", movie);
+    if (at == std::string::npos || at + 15 > bytes.size()) {
+        return std::nullopt;
+    }
+    auto u16 = [&](std::size_t offset) {
+        return (static_cast<unsigned char>(bytes[offset]) << 8) | static_cast<unsigned char>(bytes[offset + 1]);
+    };
+    ColourBox box;
+    box.kind = bytes.substr(at + 4, 4);
+    box.primaries = u16(at + 8);
+    box.transfer = u16(at + 10);
+    box.matrix = u16(at + 12);
+    if (box.kind == "nclx") {
+        box.fullRange = (static_cast<unsigned char>(bytes[at + 14]) & 0x80) != 0;
+    }
+    return box;
+}
+
 } // namespace
 
 VideoInfo probeVideo(const std::string& path) {
@@ -73,9 +105,8 @@ VideoInfo probeVideo(const std::string& path) {
 
     VideoInfo info;
     info.formatName = format->iformat->name;
-    if (const AVDictionaryEntry* brand = av_dict_get(format->metadata, "major_brand", nullptr, 0)) {
-        info.majorBrand = brand->value;
-    }
+    info.majorBrand = majorBrandOf(path);
+    info.colourBox = findColourBox(path);
     info.codecName = orEmpty(avcodec_get_name(stream->codecpar->codec_id));
     info.profileName = orEmpty(avcodec_profile_name(stream->codecpar->codec_id, stream->codecpar->profile));
     info.pixelFormat = orEmpty(av_get_pix_fmt_name(static_cast<AVPixelFormat>(stream->codecpar->format)));

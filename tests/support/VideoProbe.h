@@ -1,10 +1,12 @@
 #pragma once
 // Decodes a written video file with libavformat/libavcodec for tests: container, codec, size, colour
-// tags, and every frame's time stamp and pixels (converted back to 8-bit RGB with the stream's matrix).
+// tags (the stream's and the sample description's colour box), and every frame's time stamp and pixels
+// (converted back to 8-bit RGB with the frame's matrix and range).
 
 #include "tests/support/PngFixture.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,15 +26,28 @@ struct DecodedFrame {
     double seconds() const { return static_cast<double>(pts) * timeBaseNum / timeBaseDen; }
 };
 
+// The colour box of a file's sample description: its kind ("nclx" or "nclc") and the three codes
+// (numbered as libavutil's AVColorPrimaries, AVColorTransferCharacteristic and AVColorSpace).
+struct ColourBox {
+    std::string kind;
+    int primaries = 0;
+    int transfer = 0;
+    int matrix = 0;
+    std::optional<bool> fullRange; // nclx only
+};
+
 struct VideoInfo {
     std::string formatName;  // libavformat's demuxer name, "mov,mp4,m4a,3gp,3g2,mj2" for both containers
-    std::string majorBrand;  // "isom" for MPEG-4, "qt  " for QuickTime
+    // The brand of the ftyp box that opens the file ("isom" for MPEG-4, "qt  " for QuickTime); empty when
+    // the file does not open with one.
+    std::string majorBrand;
     std::string codecName;   // "h264"
     std::string profileName; // "High"
     std::string pixelFormat; // "yuv420p"
     std::string colorSpace, colorPrimaries, colorTransfer, colorRange;
     int width = 0;
     int height = 0;
+    std::optional<ColourBox> colourBox; // none when the movie box holds no colour box
     std::vector<DecodedFrame> frames;
 };
 

@@ -219,7 +219,7 @@ TEST(AssetWriterLife, BackPressureWhileTheQueueIsFull) {
     s.input->markAsFinished();
     finishAndWait(*s.writer);
     EXPECT_EQ(s.writer->status(), 2);
-    EXPECT_EQ(decodeVideo(folder.file("a.mp4")).frames.size(), static_cast<std::size_t>(k));
+    EXPECT_EQ(probeVideo(folder.file("a.mp4")).frames.size(), static_cast<std::size_t>(k));
 }
 
 // Test that a later frame in another timescale is rescaled into the first frame's time base.
@@ -230,10 +230,11 @@ TEST(AssetWriterLife, LaterTimescalesAreRescaled) {
     const WriteOutcome outcome =
         writeFramesAt(path, FileType::MPEG4, 32, 32, frames, {timeMake(0, 30), timeMake(2, 60), timeMake(400, 6000)});
     ASSERT_EQ(outcome.status, 2);
-    const DecodedVideo video = decodeVideo(path);
+    const VideoInfo video = probeVideo(path);
     ASSERT_EQ(video.frames.size(), 3u);
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(video.frames[k].pts * video.timeBaseNum * 30, std::int64_t{k} * video.timeBaseDen) << k;
+        const DecodedFrame& frame = video.frames[static_cast<std::size_t>(k)];
+        EXPECT_EQ(frame.pts * frame.timeBaseNum * 30, std::int64_t{k} * frame.timeBaseDen) << k;
     }
 }
 

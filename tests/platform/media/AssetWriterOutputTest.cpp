@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavutil/pixfmt.h>
 }
 
@@ -61,18 +60,18 @@ TEST_P(WrittenFile, DecodesToTheFramesAppended) {
     EXPECT_EQ(outcome.appended, c.frames);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{path.substr(path.rfind('/') + 1)}) << "a hidden file is left";
 
-    const DecodedVideo video = decodeVideo(path);
+    const VideoInfo video = probeVideo(path);
     EXPECT_EQ(video.majorBrand, c.brand);
-    EXPECT_EQ(video.codecId, AV_CODEC_ID_H264);
-    EXPECT_EQ(video.profile, FF_PROFILE_H264_HIGH);
-    EXPECT_EQ(video.pixelFormat, AV_PIX_FMT_YUV420P);
+    EXPECT_EQ(video.codecName, "h264");
+    EXPECT_EQ(video.profileName, "High");
+    EXPECT_EQ(video.pixelFormat, "yuv420p");
     EXPECT_EQ(video.width, c.width);
     EXPECT_EQ(video.height, c.height);
-    EXPECT_EQ(video.colorPrimaries, AVCOL_PRI_BT709);
-    EXPECT_EQ(video.colorTransfer, AVCOL_TRC_BT709);
-    EXPECT_EQ(video.colorSpace, AVCOL_SPC_BT709);
-    EXPECT_EQ(video.colorRange, AVCOL_RANGE_MPEG);
-    const auto box = findColourBox(path);
+    EXPECT_EQ(video.colorPrimaries, "bt709");
+    EXPECT_EQ(video.colorTransfer, "bt709");
+    EXPECT_EQ(video.colorSpace, "bt709");
+    EXPECT_EQ(video.colorRange, "tv");
+    const auto& box = video.colourBox;
     ASSERT_TRUE(box) << "no colour box in the sample description";
     EXPECT_EQ(box->primaries, AVCOL_PRI_BT709);
     EXPECT_EQ(box->transfer, AVCOL_TRC_BT709);
@@ -85,9 +84,9 @@ TEST_P(WrittenFile, DecodesToTheFramesAppended) {
     for (int k = 0; k < c.frames; ++k) {
         const DecodedFrame& frame = video.frames[static_cast<std::size_t>(k)];
         // pts * num / den == k / fps, compared in integers.
-        EXPECT_EQ(frame.pts * video.timeBaseNum * c.fps, std::int64_t{k} * video.timeBaseDen)
-            << "frame " << k << " at " << frame.pts << " * " << video.timeBaseNum << "/" << video.timeBaseDen;
-        const double quality = psnr(frames[static_cast<std::size_t>(k)], frame.bgra);
+        EXPECT_EQ(frame.pts * frame.timeBaseNum * c.fps, std::int64_t{k} * frame.timeBaseDen)
+            << "frame " << k << " at " << frame.pts << " * " << frame.timeBaseNum << "/" << frame.timeBaseDen;
+        const double quality = psnr(frame, toRgba(frames[static_cast<std::size_t>(k)]));
         EXPECT_GE(quality, kMinimumPsnr) << "frame " << k;
     }
 }

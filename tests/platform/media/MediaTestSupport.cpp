@@ -4,26 +4,13 @@
 #include "platform/media/AssetWriterInput.h"
 #include "platform/media/PixelBufferAdaptor.h"
 
-#include <gtest/gtest.h>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
-#include <cmath>
 #include <condition_variable>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <limits>
 #include <mutex>
 #include <random>
-#include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace marvolen::media::testing {
 namespace {
@@ -148,127 +135,13 @@ WriteOutcome writeFramesAt(const std::string& path, FileType fileType, int width
     return outcome;
 }
 
-DecodedVideo decodeVideo(const std::string& path) {
-    DecodedVideo video;
-    {
-        std::ifstream in(path, std::ios::binary);
-        char head[12] = {};
-        in.read(head, sizeof head);
-        if (std::string(head + 4, 4) == "ftyp") {
-            video.majorBrand.assign(head + 8, 4);
-        }
+marvolen::testing::RgbaImage toRgba(const Frame& frame) {
+    marvolen::testing::RgbaImage image{static_cast<std::uint32_t>(frame.width), static_cast<std::uint32_t>(frame.height),
+                                       frame.bgra};
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        std::swap(image.pixels[i], image.pixels[i + 2]);
     }
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
-        ADD_FAILURE() << "cannot open " << path;
-        return video;
-    }
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> formatOwner(
-        format, [](AVFormatContext* f) { avformat_close_input(&f); });
-    avformat_find_stream_info(format, nullptr);
-    video.formatName = format->iformat->name;
-    const int streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (streamIndex < 0) {
-        ADD_FAILURE() << "no video stream in " << path;
-        return video;
-    }
-    AVStream* stream = format->streams[streamIndex];
-    const AVCodecParameters* par = stream->codecpar;
-    video.codecId = par->codec_id;
-    video.profile = par->profile;
-    video.pixelFormat = par->format;
-    video.width = par->width;
-    video.height = par->height;
-    video.colorPrimaries = par->color_primaries;
-    video.colorTransfer = par->color_trc;
-    video.colorSpace = par->color_space;
-    video.colorRange = par->color_range;
-    video.timeBaseNum = stream->time_base.num;
-    video.timeBaseDen = stream->time_base.den;
-
-    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> decoder(
-        avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
-    avcodec_parameters_to_context(decoder.get(), par);
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
-        ADD_FAILURE() << "cannot open the decoder";
-        return video;
-    }
-    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
-    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
-    SwsContext* sws = nullptr;
-    auto takeFrames = [&] {
-        while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
-            DecodedFrame decoded;
-            decoded.pts = frame->best_effort_timestamp;
-            decoded.bgra = Frame{frame->width, frame->height,
-                                 std::vector<std::uint8_t>(static_cast<std::size_t>(frame->width) * frame->height * 4)};
-            sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                       frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT | SWS_ACCURATE_RND,
-                                       nullptr, nullptr, nullptr);
-            const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-            sws_setColorspaceDetails(sws, bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16);
-            std::uint8_t* dst[4] = {decoded.bgra.bgra.data()};
-            int dstStride[4] = {frame->width * 4};
-            sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-            video.frames.push_back(std::move(decoded));
-            av_frame_unref(frame.get());
-        }
-    };
-    while (av_read_frame(format, packet.get()) >= 0) {
-        if (packet->stream_index == streamIndex) {
-            avcodec_send_packet(decoder.get(), packet.get());
-            takeFrames();
-        }
-        av_packet_unref(packet.get());
-    }
-    avcodec_send_packet(decoder.get(), nullptr);
-    takeFrames();
-    sws_freeContext(sws);
-    return video;
-}
-
-double psnr(const Frame& a, const Frame& b) {
-    if (a.width != b.width || a.height != b.height) {
-        return 0;
-    }
-    double sum = 0;
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < a.bgra.size(); i += 4) {
-        for (int c = 0; c < 3; ++c) {
-            const double d = double(a.bgra[i + c]) - double(b.bgra[i + c]);
-            sum += d * d;
-            ++count;
-        }
-    }
-    if (sum == 0) {
-        return std::numeric_limits<double>::infinity();
-    }
-    const double mse = sum / double(count);
-    return 10 * std::log10(255.0 * 255.0 / mse);
-}
-
-std::optional<ColourBox> findColourBox(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The box sits in the sample description inside the movie box, never in the media data before it.
-    const std::size_t movie = bytes.find("moov");
-    const std::size_t at = movie == std::string::npos ? movie : bytes.find("colr", movie);
-    if (at == std::string::npos || at + 15 > bytes.size()) {
-        return std::nullopt;
-    }
-    auto u16 = [&](std::size_t offset) {
-        return (static_cast<unsigned char>(bytes[offset]) << 8) | static_cast<unsigned char>(bytes[offset + 1]);
-    };
-    ColourBox box;
-    box.kind = bytes.substr(at + 4, 4);
-    box.primaries = u16(at + 8);
-    box.transfer = u16(at + 10);
-    box.matrix = u16(at + 12);
-    if (box.kind == "nclx") {
-        box.fullRange = (static_cast<unsigned char>(bytes[at + 14]) & 0x80) != 0;
-    }
-    return box;
+    return image;
 }
 
 } // namespace marvolen::media::testing

@@ -1,10 +1,10 @@
 #pragma once
-// Fixtures for the media tests: frames written through the public writer as the
-// encoder drives it, and a decoder that reads a written file back with libavformat and libavcodec.
+// Fixtures for the media tests: frames written through the public writer as the encoder drives it.
 
 #include "platform/media/AssetWriter.h"
 #include "platform/media/PixelBuffer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/VideoProbe.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,42 +48,13 @@ WriteOutcome writeFrames(const std::string& path, FileType fileType, int width, 
 WriteOutcome writeFramesAt(const std::string& path, FileType fileType, int width, int height,
                            const std::vector<Frame>& frames, const std::vector<Time>& times);
 
-struct DecodedFrame {
-    std::int64_t pts = 0;
-    Frame bgra; // converted back with BT.709, limited range
-};
+// Written files are read back with the shared decoder.
+using marvolen::testing::DecodedFrame;
+using marvolen::testing::probeVideo;
+using marvolen::testing::psnr;
+using marvolen::testing::VideoInfo;
 
-struct DecodedVideo {
-    std::string majorBrand;
-    std::string formatName;
-    int codecId = 0;
-    int profile = 0;
-    int pixelFormat = 0;
-    int width = 0;
-    int height = 0;
-    int colorPrimaries = 0;
-    int colorTransfer = 0;
-    int colorSpace = 0;
-    int colorRange = 0;
-    int timeBaseNum = 0;
-    int timeBaseDen = 0;
-    std::vector<DecodedFrame> frames;
-};
-
-// Decodes every frame of the file's video track; fails the current test when the file cannot be read.
-DecodedVideo decodeVideo(const std::string& path);
-
-// PSNR in dB of b against a over the blue, green and red bytes; infinity when equal.
-double psnr(const Frame& a, const Frame& b);
-
-// The colour box of the file's sample description: its kind ("nclx" or "nclc") and the three codes.
-struct ColourBox {
-    std::string kind;
-    int primaries = 0;
-    int transfer = 0;
-    int matrix = 0;
-    std::optional<bool> fullRange; // nclx only
-};
-std::optional<ColourBox> findColourBox(const std::string& path);
+// The frame's pixels as red, green, blue, alpha, for comparing against decoded frames.
+marvolen::testing::RgbaImage toRgba(const Frame& frame);
 
 } // namespace marvolen::media::testing
