@@ -1,11 +1,10 @@
 #include "tests/support/PngFixture.h"
 
-#include <spng.h>
+#include "tests/support/PngEncoding.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <memory>
+#include <fstream>
 #include <stdexcept>
 
 namespace marvolen::testing {
@@ -40,80 +39,52 @@ RgbaImage patternFrame(std::uint32_t width, std::uint32_t height, int index) {
     return image;
 }
 
-void writePng(const std::filesystem::path& path, const RgbaImage& image, bool asRgb) {
-    std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), &spng_ctx_free);
-    std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!ctx || !file) throw std::runtime_error("cannot write " + path.string());
-    spng_set_png_file(ctx.get(), file.get());
-    spng_ihdr ihdr{};
-    ihdr.width = image.width;
-    ihdr.height = image.height;
-    ihdr.bit_depth = 8;
-    ihdr.color_type = asRgb ? SPNG_COLOR_TYPE_TRUECOLOR : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    spng_set_ihdr(ctx.get(), &ihdr);
-    std::vector<std::uint8_t> data;
-    if (asRgb) {
-        data.reserve(std::size_t{image.width} * image.height * 3);
-        for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-            data.insert(data.end(), image.pixels.begin() + static_cast<std::ptrdiff_t>(i),
-                        image.pixels.begin() + static_cast<std::ptrdiff_t>(i + 3));
-        }
-    } else {
-        data = image.pixels;
-    }
-    if (spng_encode_image(ctx.get(), data.data(), data.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0) {
-        throw std::runtime_error("cannot encode " + path.string());
-    }
-}
-
 namespace {
-
-using SpngEncoder = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
-using File = std::unique_ptr<FILE, decltype(&std::fclose)>;
 
 // The most entries a PNG palette holds.
 constexpr std::size_t maxPaletteEntries = 256;
 
-void encode(const std::filesystem::path& path, spng_ihdr ihdr, std::vector<std::uint8_t> data,
-            const std::vector<std::array<std::uint8_t, 4>>& palette = {}) {
-    SpngEncoder ctx(spng_ctx_new(SPNG_CTX_ENCODER), &spng_ctx_free);
-    File file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!ctx || !file) throw std::runtime_error("cannot write " + path.string());
-    spng_set_png_file(ctx.get(), file.get());
-    spng_set_ihdr(ctx.get(), &ihdr);
-    if (!palette.empty()) {
-        spng_plte plte{};
-        spng_trns trns{};
-        plte.n_entries = static_cast<std::uint32_t>(palette.size());
-        trns.n_type3_entries = static_cast<std::uint32_t>(palette.size());
-        for (std::size_t i = 0; i < palette.size(); ++i) {
-            plte.entries[i] = {palette[i][0], palette[i][1], palette[i][2], 0};
-            trns.type3_alpha[i] = palette[i][3];
-        }
-        spng_set_plte(ctx.get(), &plte);
-        spng_set_trns(ctx.get(), &trns);
-    }
-    if (spng_encode_image(ctx.get(), data.data(), data.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0) {
-        throw std::runtime_error("cannot encode " + path.string());
-    }
+void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.good()) throw std::runtime_error("cannot write " + path.string());
+}
+
+// An 8-bit description of the image's size, its rows still to be filled.
+PngDescription describe(const RgbaImage& image, std::uint8_t colourType) {
+    PngDescription png;
+    png.width = image.width;
+    png.height = image.height;
+    png.colourType = colourType;
+    return png;
 }
 
 } // namespace
 
+void writePng(const std::filesystem::path& path, const RgbaImage& image, bool asRgb) {
+    PngDescription png = describe(image, asRgb ? SPNG_COLOR_TYPE_TRUECOLOR : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
+    if (asRgb) {
+        png.raw.reserve(std::size_t{image.width} * image.height * 3);
+        for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+            png.raw.insert(png.raw.end(), image.pixels.begin() + static_cast<std::ptrdiff_t>(i),
+                           image.pixels.begin() + static_cast<std::ptrdiff_t>(i + 3));
+        }
+    } else {
+        png.raw = image.pixels;
+    }
+    writeFile(path, encodePng(png));
+}
+
 void writePngAs(const std::filesystem::path& path, const RgbaImage& image, PngKind kind) {
-    spng_ihdr ihdr{};
-    ihdr.width = image.width;
-    ihdr.height = image.height;
-    ihdr.bit_depth = 8;
     const std::size_t pixelCount = std::size_t{image.width} * image.height;
-    std::vector<std::uint8_t> data;
+    PngDescription png;
     switch (kind) {
         case PngKind::Grey8:
-            ihdr.color_type = SPNG_COLOR_TYPE_GRAYSCALE;
-            for (std::size_t i = 0; i < pixelCount; ++i) data.push_back(image.pixels[i * 4]);
-            return encode(path, ihdr, std::move(data));
+            png = describe(image, SPNG_COLOR_TYPE_GRAYSCALE);
+            for (std::size_t i = 0; i < pixelCount; ++i) png.raw.push_back(image.pixels[i * 4]);
+            break;
         case PngKind::Palette8: {
-            ihdr.color_type = SPNG_COLOR_TYPE_INDEXED;
+            png = describe(image, SPNG_COLOR_TYPE_INDEXED);
             std::vector<std::array<std::uint8_t, 4>> palette;
             for (std::size_t i = 0; i < pixelCount; ++i) {
                 const std::array<std::uint8_t, 4> colour{image.pixels[i * 4], image.pixels[i * 4 + 1],
@@ -123,25 +94,34 @@ void writePngAs(const std::filesystem::path& path, const RgbaImage& image, PngKi
                     if (palette.size() == maxPaletteEntries) throw std::runtime_error("more than 256 colours");
                     found = palette.insert(palette.end(), colour);
                 }
-                data.push_back(static_cast<std::uint8_t>(found - palette.begin()));
+                png.raw.push_back(static_cast<std::uint8_t>(found - palette.begin()));
             }
-            return encode(path, ihdr, std::move(data), palette);
+            spng_trns alphas{};
+            alphas.n_type3_entries = static_cast<std::uint32_t>(palette.size());
+            for (std::size_t i = 0; i < palette.size(); ++i) {
+                png.palette.insert(png.palette.end(), palette[i].begin(), palette[i].begin() + 3);
+                alphas.type3_alpha[i] = palette[i][3];
+            }
+            png.transparency = alphas;
+            break;
         }
         case PngKind::Rgb16:
-            ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-            ihdr.bit_depth = 16;
+            png = describe(image, SPNG_COLOR_TYPE_TRUECOLOR);
+            png.bitDepth = 16;
             for (std::size_t i = 0; i < pixelCount; ++i) {
                 for (int c = 0; c < 3; ++c) {
-                    data.push_back(image.pixels[i * 4 + c]); // big-endian: v * 257 is the byte v twice
-                    data.push_back(image.pixels[i * 4 + c]);
+                    png.raw.push_back(image.pixels[i * 4 + c]); // big-endian: v * 257 is the byte v twice
+                    png.raw.push_back(image.pixels[i * 4 + c]);
                 }
             }
-            return encode(path, ihdr, std::move(data));
+            break;
         case PngKind::Interlaced:
-            ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-            ihdr.interlace_method = SPNG_INTERLACE_ADAM7;
-            return encode(path, ihdr, image.pixels);
+            png = describe(image, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
+            png.interlaced = true;
+            png.raw = image.pixels;
+            break;
     }
+    writeFile(path, encodePng(png));
 }
 
 } // namespace marvolen::testing

@@ -1,21 +1,14 @@
 #include "PngFixtures.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <memory>
+#include <iterator>
+#include <string>
 
 namespace marvolen::graphics::testing {
 namespace {
 
 constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr std::uint32_t crcPolynomial = 0xedb88320;
-
-struct SpngDeleter {
-    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
-};
 
 void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -32,46 +25,6 @@ void appendChunk(std::vector<std::uint8_t>& out, const char type[4], const std::
 }
 
 } // namespace
-
-std::vector<std::uint8_t> encodePng(const PngDescription& png) {
-    std::unique_ptr<spng_ctx, SpngDeleter> ctx{spng_ctx_new(SPNG_CTX_ENCODER)};
-    EXPECT_TRUE(ctx);
-    if (!ctx) {
-        return {};
-    }
-    EXPECT_EQ(spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1), 0);
-    spng_ihdr header{};
-    header.width = png.width;
-    header.height = png.height;
-    header.bit_depth = png.bitDepth;
-    header.color_type = png.colourType;
-    header.interlace_method = png.interlaced ? SPNG_INTERLACE_ADAM7 : SPNG_INTERLACE_NONE;
-    EXPECT_EQ(spng_set_ihdr(ctx.get(), &header), 0);
-    if (!png.palette.empty()) {
-        spng_plte palette{};
-        palette.n_entries = static_cast<std::uint32_t>(png.palette.size() / 3);
-        for (std::uint32_t i = 0; i < palette.n_entries; ++i) {
-            palette.entries[i] = {png.palette[i * 3], png.palette[i * 3 + 1], png.palette[i * 3 + 2], 0};
-        }
-        EXPECT_EQ(spng_set_plte(ctx.get(), &palette), 0);
-    }
-    if (png.transparency) {
-        spng_trns transparency = *png.transparency;
-        EXPECT_EQ(spng_set_trns(ctx.get(), &transparency), 0);
-    }
-    const int status =
-        spng_encode_image(ctx.get(), png.raw.data(), png.raw.size(), SPNG_FMT_RAW, SPNG_ENCODE_FINALIZE);
-    EXPECT_EQ(status, 0) << spng_strerror(status);
-    std::size_t length = 0;
-    int error = 0;
-    std::unique_ptr<std::uint8_t, decltype(&std::free)> buffer{
-        static_cast<std::uint8_t*>(spng_get_png_buffer(ctx.get(), &length, &error)), &std::free};
-    EXPECT_TRUE(buffer) << spng_strerror(error);
-    if (!buffer) {
-        return {};
-    }
-    return {buffer.get(), buffer.get() + length};
-}
 
 std::uint32_t crc32(const std::uint8_t* begin, const std::uint8_t* end) {
     std::uint32_t crc = 0xffffffff;
