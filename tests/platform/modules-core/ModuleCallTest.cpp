@@ -3,6 +3,7 @@
 #include "platform/dispatch/Queue.h"
 #include "platform/modules-core/ModuleCall.h"
 #include "platform/modules-core/ModuleDefinition.h"
+#include "tests/platform/concurrency/TaskTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ using marvolen::concurrency::isOnSharedPool;
 using marvolen::concurrency::Task;
 using marvolen::foundation::Error;
 using marvolen::foundation::Result;
+using marvolen::tests::generousDeadline;
 
 // Whether the last body ran on the shared pool.
 std::atomic<bool> bodyRanOnPool = false;
@@ -154,7 +156,7 @@ TEST(ModuleCallTest, CallAsyncFunctionSettlesOnThePool) {
     callAsyncFunction(function("twice"), {Value(1.5)}, [settled](Result<Value> result) {
         settled->set_value({isOnSharedPool(), std::move(result)});
     });
-    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(future.wait_for(generousDeadline), std::future_status::ready);
     auto [onPool, result] = future.get();
     EXPECT_TRUE(onPool);
     ASSERT_TRUE(result.ok());
