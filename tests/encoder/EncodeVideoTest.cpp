@@ -6,6 +6,7 @@
 #include "platform/modules-core/ModuleCall.h"
 #include "tests/support/PngFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/FrameColour.h"
 #include "tests/support/VideoProbe.h"
 
 #include <gtest/gtest.h>
@@ -132,20 +133,6 @@ TEST(EncodeVideo, OrdersNamesAndSkipsOtherEntries) {
               lines.end());
 }
 
-// Whether the decoded pixel is within a compression tolerance of the expected colour.
-::testing::AssertionResult near(const testing::DecodedFrame& frame, int x, int y, std::array<int, 3> expected) {
-    constexpr int tolerance = 12;
-    const std::uint8_t* p = frame.rgbAt(x, y);
-    for (int c = 0; c < 3; ++c) {
-        if (std::abs(p[c] - expected[c]) > tolerance) {
-            return ::testing::AssertionFailure() << "(" << x << "," << y << ") is " << int(p[0]) << " " << int(p[1])
-                                                 << " " << int(p[2]) << ", expected " << expected[0] << " "
-                                                 << expected[1] << " " << expected[2];
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 void fill(RgbaImage& image, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
           std::array<std::uint8_t, 4> rgba) {
     for (std::uint32_t y = y0; y < y1; ++y)
@@ -169,9 +156,9 @@ TEST(EncodeVideo, StretchesFramesOverTheWholeSize) {
     EXPECT_EQ(video.height, 96);
     const testing::DecodedFrame& f = video.frames[0];
     // Red top left, green bottom left, blue on the right: each quarter of the source fills a quarter here.
-    for (auto [x, y] : {std::pair{2, 2}, {26, 30}, {10, 20}}) EXPECT_TRUE(near(f, x, y, {230, 30, 30}));
-    for (auto [x, y] : {std::pair{2, 93}, {26, 66}, {16, 80}}) EXPECT_TRUE(near(f, x, y, {30, 230, 30}));
-    for (auto [x, y] : {std::pair{35, 2}, {61, 93}, {50, 48}}) EXPECT_TRUE(near(f, x, y, {30, 30, 230}));
+    for (auto [x, y] : {std::pair{2, 2}, {26, 30}, {10, 20}}) EXPECT_TRUE(testing::nearColour(f, x, y, {230, 30, 30}));
+    for (auto [x, y] : {std::pair{2, 93}, {26, 66}, {16, 80}}) EXPECT_TRUE(testing::nearColour(f, x, y, {30, 230, 30}));
+    for (auto [x, y] : {std::pair{35, 2}, {61, 93}, {50, 48}}) EXPECT_TRUE(testing::nearColour(f, x, y, {30, 30, 230}));
 }
 
 // Test that a transparent frame is composited, premultiplied, over what the reused buffer held: the
@@ -195,10 +182,10 @@ TEST(EncodeVideo, CompositesTransparencyOverThePreviousBufferContent) {
     const testing::VideoInfo video = testing::probeVideo((dir / "o.mp4").string());
     ASSERT_EQ(video.frames.size(), std::size_t{opaqueFrames + 1});
     const testing::DecodedFrame& f = video.frames.back();
-    for (auto [x, y] : {std::pair{3, 3}, {44, 3}, {44, 44}, {24, 8}}) EXPECT_TRUE(near(f, x, y, {220, 20, 20}));
-    EXPECT_TRUE(near(f, 24, 24, {20, 220, 20}));
+    for (auto [x, y] : {std::pair{3, 3}, {44, 3}, {44, 44}, {24, 8}}) EXPECT_TRUE(testing::nearColour(f, x, y, {220, 20, 20}));
+    EXPECT_TRUE(testing::nearColour(f, 24, 24, {20, 220, 20}));
     // Half-transparent blue over red: c = blue * a + red * (1 - a), a = 128 / 255.
-    EXPECT_TRUE(near(f, 8, 40, {120, 20, 120}));
+    EXPECT_TRUE(testing::nearColour(f, 8, 40, {120, 20, 120}));
 }
 
 struct FailureCase {

@@ -9,6 +9,7 @@
 #include "platform/modules-core/ModuleCall.h"
 #include "tests/support/PngFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/FrameColour.h"
 #include "tests/support/VideoProbe.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using modules::Value;
 using modules::ValueMap;
+using testing::nearColour;
 using testing::PngKind;
 using testing::RgbaImage;
 using testing::TempDir;
@@ -57,8 +59,6 @@ constexpr std::int64_t writeFailed = 9;
 
 // The frame size of most rows: small, so that each row encodes in milliseconds.
 constexpr int side = 32;
-// How far a decoded solid colour may stray from its source after 4:2:0 compression.
-constexpr int colourTolerance = 12;
 // Stray entries of the crowded folder.
 constexpr int strayEntries = 3000;
 // The nearly full file system: its size, and the room left on it once the filler is written.
@@ -228,18 +228,6 @@ std::string restrictFolder(Row& row, const fs::path& folder, fs::perms mode, boo
     return stopped ? std::string()
                    : "this process is not held back by permission bits (running as root), so a folder of mode " +
                          std::string(forWriting ? "555" : "000") + " stops nothing";
-}
-
-::testing::AssertionResult nearColour(const testing::DecodedFrame& frame, int x, int y, Rgb expected) {
-    const std::uint8_t* p = frame.rgbAt(x, y);
-    for (int c = 0; c < 3; ++c) {
-        if (std::abs(p[c] - expected[c]) > colourTolerance) {
-            return ::testing::AssertionFailure()
-                   << "(" << x << "," << y << ") is " << int(p[0]) << " " << int(p[1]) << " " << int(p[2])
-                   << ", expected " << expected[0] << " " << expected[1] << " " << expected[2];
-        }
-    }
-    return ::testing::AssertionSuccess();
 }
 
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
