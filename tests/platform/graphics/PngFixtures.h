@@ -1,21 +1,19 @@
 #pragma once
-// Test fixtures: a few byte-level helpers for damaging PNG files (which tests/support encodes).
+// Test fixtures: PNG files encoded by tests/support, a temporary folder, and a few byte-level helpers for
+// damaging PNG files.
 
 #include "tests/support/PngEncoding.h"
 #include "tests/support/TempDir.h"
 
-#include <spng.h>
-
+#include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace marvolen::graphics::testing {
 
 using marvolen::testing::encodePng;
 using marvolen::testing::PngDescription;
+using marvolen::testing::TempDir;
 
 // The CRC-32 of PNG chunks over bytes [begin, end).
 std::uint32_t crc32(const std::uint8_t* begin, const std::uint8_t* end);
@@ -28,7 +26,5 @@ void fixChunkCrc(std::vector<std::uint8_t>& png, std::size_t offset);
 
 // A header-only PNG: signature, an IHDR with a correct CRC for the size, an empty IDAT and IEND.
 std::vector<std::uint8_t> headerOnlyPng(std::uint32_t width, std::uint32_t height);
-
-using marvolen::testing::TempDir;
 
 } // namespace marvolen::graphics::testing
