@@ -1,6 +1,7 @@
 // Writes a sequence of synthetic PNG frames: a drifting gradient with moving discs and a little grain,
 // so that the encoder has motion and texture to work on. Usage:
-//   generate-frames FOLDER COUNT WIDTH HEIGHT
+//   generate-frames FOLDER COUNT WIDTH HEIGHT [grain|smooth]
+// "smooth" leaves the grain out, as in frames rendered from an application's screens.
 
 #include <spng.h>
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> renderFrame(int index, std::uint32_t width, std::uint32_t height) {
+std::vector<std::uint8_t> renderFrame(int index, std::uint32_t width, std::uint32_t height, bool grainy) {
     std::vector<std::uint8_t> rgb(std::size_t{width} * height * 3);
     const double t = index / 30.0;
     const double cx1 = width * (0.5 + 0.35 * std::sin(t * 1.3)), cy1 = height * (0.5 + 0.3 * std::cos(t * 0.9));
@@ -27,7 +28,7 @@ std::vector<std::uint8_t> renderFrame(int index, std::uint32_t width, std::uint3
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
             seed = seed * 1664525u + 1013904223u;
-            const int grain = static_cast<int>((seed >> 24) & 7) - 4;
+            const int grain = grainy ? static_cast<int>((seed >> 24) & 7) - 4 : 0;
             int r = static_cast<int>(255.0 * x / width + 40 * std::sin(t + y * 0.01));
             int g = static_cast<int>(255.0 * y / height);
             int b = static_cast<int>(128 + 100 * std::sin(t * 2 + x * 0.005));
@@ -59,10 +60,11 @@ bool writePng(const std::string& path, const std::vector<std::uint8_t>& rgb, std
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s FOLDER COUNT WIDTH HEIGHT\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s FOLDER COUNT WIDTH HEIGHT [grain|smooth]\n", argv[0]);
         return 2;
     }
+    const bool grainy = argc == 5 || std::string(argv[5]) != "smooth";
     const std::filesystem::path folder = argv[1];
     const int count = std::stoi(argv[2]);
     const auto width = static_cast<std::uint32_t>(std::stoul(argv[3]));
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
             for (int i = next++; i < count; i = next++) {
                 char name[32];
                 std::snprintf(name, sizeof name, "frame%05d.png", i);
-                if (!writePng((folder / name).string(), renderFrame(i, width, height), width, height)) failed = true;
+                if (!writePng((folder / name).string(), renderFrame(i, width, height, grainy), width, height)) failed = true;
             }
         });
     }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -97,8 +98,13 @@ TEST(RunLoopTest, StopSignalsEndTheLoop) {
         RunLoop loop;
         loop.beginOutstandingCall();
         std::thread sender;
-        // Sent once the loop runs, so its handlers are in place.
-        loop.post([&sender, signal] { sender = std::thread([signal] { ::kill(::getpid(), signal); }); });
+        // Sent once the loop runs, so its handlers are in place, and to the loop's own thread: a signal
+        // sent to the process may land on a thread that ends at once (which ThreadSanitizer, deferring
+        // handlers, never runs).
+        const pthread_t loopThread = ::pthread_self();
+        loop.post([&sender, signal, loopThread] {
+            sender = std::thread([signal, loopThread] { ::pthread_kill(loopThread, signal); });
+        });
         EXPECT_EQ(loop.run(true), RunLoop::EndReason::signal);
         sender.join();
         loop.endOutstandingCall();
