@@ -2,6 +2,7 @@
 
 #include "platform/modules-core/SubscriberFanOut.h"
 #include "platform/script/Linking.h"
+#include "tests/support/RecordingSubscriber.h"
 
 #include <gtest/gtest.h>
 
@@ -9,51 +10,20 @@ using namespace marvolen;
 
 namespace {
 
-// Every receiver's call, in order, with the number of options it saw.
-struct Journal {
-    std::vector<std::string> calls;
-    std::vector<std::size_t> optionCounts;
-    std::vector<ui::RestorationHandler> handlers;
-};
-
-class RecordingSubscriber : public modules::AppDelegateSubscriber {
-public:
-    RecordingSubscriber(std::string name, bool handlesEvents, bool answer, Journal& journal)
-        : name_(std::move(name)), handles_(handlesEvents), answer_(answer), journal_(journal) {}
-
-    bool handles(modules::SubscriberEvent event) const override {
-        return handles_ && event != modules::SubscriberEvent::launch;
-    }
-    bool openURL(ui::Application&, const foundation::Url&, const ui::OpenURLOptions& options) override {
-        journal_.calls.push_back(name_);
-        journal_.optionCounts.push_back(options.size());
-        return answer_;
-    }
-    bool continueUserActivity(ui::Application&, const ui::UserActivity&, ui::RestorationHandler handler) override {
-        journal_.calls.push_back(name_);
-        journal_.handlers.push_back(std::move(handler));
-        return answer_;
-    }
-
-private:
-    std::string name_;
-    bool handles_;
-    bool answer_;
-    Journal& journal_;
-};
+// Every receiver's call, in order, with the options it saw.
+using Journal = marvolen::testing::CallRecord;
+using marvolen::testing::RecordingSubscriber;
 
 class RecordingLinking : public script::LinkingService {
 public:
     RecordingLinking(bool answer, Journal& journal) : answer_(answer), journal_(journal) {}
 
     bool openURL(ui::Application&, const foundation::Url&, const ui::OpenURLOptions& options) override {
-        journal_.calls.push_back("linking");
-        journal_.optionCounts.push_back(options.size());
+        journal_.addOpenURL("linking", options);
         return answer_;
     }
     bool continueUserActivity(ui::Application&, const ui::UserActivity&, ui::RestorationHandler handler) override {
-        journal_.calls.push_back("linking");
-        journal_.handlers.push_back(std::move(handler));
+        journal_.addActivity("linking", std::move(handler));
         return answer_;
     }
 
@@ -114,7 +84,7 @@ TEST_F(LinkForwardingTest, OpenURLAsksTheSubscribersFirstAndTheLinkingServiceOnl
         arrange(c);
         const ui::OpenURLOptions options{{"source", std::string("test")}};
         EXPECT_EQ(delegate_.openURL(application_, url_, &options), c.answer);
-        EXPECT_EQ(journal_.calls, c.calls);
+        EXPECT_EQ(journal_.asked, c.calls);
         EXPECT_EQ(journal_.optionCounts, std::vector<std::size_t>(c.calls.size(), 1));
     }
 }
@@ -132,7 +102,7 @@ TEST_F(LinkForwardingTest, ContinueUserActivityAsksTheLinkingServiceThenAlwaysTh
         SCOPED_TRACE(c.what);
         arrange(c);
         EXPECT_EQ(delegate_.continueUserActivity(application_, activity_, [](auto) {}), c.answer);
-        EXPECT_EQ(journal_.calls, c.calls);
+        EXPECT_EQ(journal_.asked, c.calls);
     }
 }
 
@@ -140,7 +110,7 @@ TEST_F(LinkForwardingTest, ContinueUserActivityAsksTheLinkingServiceThenAlwaysTh
 TEST_F(LinkForwardingTest, AbsentOptionsReachBothReceiversAsAnEmptyMap) {
     arrange({"", {{true, false}}, false, false, {}});
     EXPECT_FALSE(delegate_.openURL(application_, url_, nullptr));
-    EXPECT_EQ(journal_.calls, (std::vector<std::string>{"s0", "linking"}));
+    EXPECT_EQ(journal_.asked, (std::vector<std::string>{"s0", "linking"}));
     EXPECT_EQ(journal_.optionCounts, (std::vector<std::size_t>{0, 0}));
 }
 

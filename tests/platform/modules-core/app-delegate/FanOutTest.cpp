@@ -1,5 +1,6 @@
 #include "platform/modules-core/AppDelegateBase.h"
 #include "platform/modules-core/SubscriberFanOut.h"
+#include "tests/support/RecordingSubscriber.h"
 
 #include <gtest/gtest.h>
 
@@ -10,36 +11,9 @@ using namespace marvolen::modules;
 
 namespace {
 
-struct Recorded {
-    std::vector<std::string> asked;
-    std::vector<const ui::OpenURLOptions*> options;
-    std::vector<ui::RestorationHandler> handlers;
-};
-
+using Recorded = marvolen::testing::CallRecord;
 // A subscriber that handles links and activities or not, answers as told and records what it got.
-class LinkSubscriber : public AppDelegateSubscriber {
-public:
-    LinkSubscriber(std::string name, bool handlesEvents, bool answer, Recorded& recorded)
-        : name_(std::move(name)), handles_(handlesEvents), answer_(answer), recorded_(recorded) {}
-
-    bool handles(SubscriberEvent event) const override { return handles_ && event != SubscriberEvent::launch; }
-    bool openURL(ui::Application&, const foundation::Url&, const ui::OpenURLOptions& options) override {
-        recorded_.asked.push_back(name_);
-        recorded_.options.push_back(&options);
-        return answer_;
-    }
-    bool continueUserActivity(ui::Application&, const ui::UserActivity&, ui::RestorationHandler handler) override {
-        recorded_.asked.push_back(name_);
-        recorded_.handlers.push_back(std::move(handler));
-        return answer_;
-    }
-
-private:
-    std::string name_;
-    bool handles_;
-    bool answer_;
-    Recorded& recorded_;
-};
+using LinkSubscriber = marvolen::testing::RecordingSubscriber;
 
 struct SubscriberSetup {
     bool handles;
