@@ -18,6 +18,10 @@ if(MARVOLEN_WERROR)
   target_compile_options(marvolen_options INTERFACE -Werror)
 endif()
 target_include_directories(marvolen_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(MARVOLEN_ASSERTIONS)
+  # Build types with optimisation define NDEBUG; the test builds undo that so every assert runs.
+  add_compile_options(-UNDEBUG)
+endif()
 
 if(MARVOLEN_SANITIZE STREQUAL "address")
   # The vptr check is off: JavaScriptCore is built without RTTI, and its calls into the standard
