@@ -3,6 +3,7 @@
 //   generate-frames FOLDER COUNT WIDTH HEIGHT [grain|smooth]
 // "smooth" leaves the grain out, as in frames rendered from an application's screens.
 
+#include <sched.h>
 #include <spng.h>
 
 #include <algorithm>
@@ -43,6 +44,14 @@ std::vector<std::uint8_t> renderFrame(int index, std::uint32_t width, std::uint3
     return rgb;
 }
 
+// The processors this process may run on (its affinity, as taskset sets it), at least one.
+unsigned usableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+}
+
 bool writePng(const std::string& path, const std::vector<std::uint8_t>& rgb, std::uint32_t width, std::uint32_t height) {
     std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), &spng_ctx_free);
     std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
@@ -74,7 +83,7 @@ int main(int argc, char** argv) {
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
     std::vector<std::thread> workers;
-    for (unsigned w = 0; w < std::max(1u, std::thread::hardware_concurrency()); ++w) {
+    for (unsigned w = 0, n = usableProcessors(); w < n; ++w) {
         workers.emplace_back([&] {
             for (int i = next++; i < count; i = next++) {
                 char name[32];
