@@ -38,6 +38,8 @@ elseif(MARVOLEN_SANITIZE STREQUAL "fuzzer")
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Code that relaxes a check only so that mutated inputs get further tests for this definition.
+  add_compile_definitions(MARVOLEN_FUZZING)
 elseif(NOT MARVOLEN_SANITIZE STREQUAL "")
   message(FATAL_ERROR "MARVOLEN_SANITIZE must be empty, address, thread or fuzzer")
 endif()

@@ -78,6 +78,9 @@ void finishAndWait(media::AssetWriter& writer) {
 
 foundation::Result<void> encodeSequence(const EncoderParams& p) {
     logParams(p);
+    if (foundation::Result<void> guarded = refuseOutputNamingAFolder(p); !guarded) {
+        return guarded;
+    }
     if (foundation::Result<void> guarded = refuseOutputThatIsAFrame(p); !guarded) {
         return guarded;
     }

@@ -41,7 +41,25 @@ foundation::Error frameInTheWay(const EncoderParams& p, const std::string& frame
             quoted(folder) + ", which writing the output would destroy.");
 }
 
+// The last component with the slashes that follow it: "/tmp/o.mp4//" gives "o.mp4//".
+std::string lastComponentWithSlashes(const std::string& path) {
+    const std::size_t end = path.find_last_not_of('/');
+    if (end == std::string::npos) return path;
+    const std::size_t slash = path.rfind('/', end);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 } // namespace
+
+foundation::Result<void> refuseOutputNamingAFolder(const EncoderParams& p) {
+    if (!p.output.ends_with('/')) {
+        return {};
+    }
+    return foundation::Error::withDescription(
+        std::string(media::writerErrorDomain), static_cast<std::int64_t>(media::WriterErrorCode::CannotCreateFile),
+        "Cannot create the file \u201c" + lastComponentWithSlashes(p.output) +
+            "\u201d: a path that ends in \u201c/\u201d names a folder.");
+}
 
 foundation::Result<void> refuseOutputThatIsAFrame(const EncoderParams& p) {
     struct stat st {};

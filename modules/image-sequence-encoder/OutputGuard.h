@@ -14,4 +14,9 @@ namespace marvolen::encoder {
 
 [[nodiscard]] foundation::Result<void> refuseOutputThatIsAFrame(const EncoderParams& params);
 
+// An output path that ends in "/" names a folder, and no file can be written there: the guard refuses it
+// before anything is removed, with the writer error CannotCreateFile, rather than write the path without
+// the slash and answer with a text that names no file. A file URL's output has lost its slash already.
+[[nodiscard]] foundation::Result<void> refuseOutputNamingAFolder(const EncoderParams& params);
+
 } // namespace marvolen::encoder

@@ -37,6 +37,7 @@ Error FileManager::errorForPath(int posixCode, const std::string& path, std::str
         switch (posixCode) {
         case ENOENT: message = "The item " + name + " couldn't be removed because it doesn't exist."; break;
         case EISDIR: message = "The item " + name + " is a folder and was not removed."; break;
+        case ENOTSUP: message = "The item " + name + " is not a file or a link and was not removed."; break;
         case EACCES:
         case EPERM: message = "You don't have permission to remove " + name + "."; break;
         default: message = "The item " + name + " couldn't be removed: " + std::strerror(posixCode) + ".";
@@ -55,6 +56,9 @@ Result<void> FileManager::removeItem(const std::string& path) {
     }
     if (S_ISDIR(st.st_mode)) {
         return errorForPath(EISDIR, path, "remove");
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        return errorForPath(ENOTSUP, path, "remove");
     }
     if (unlink(path.c_str()) != 0) {
         return errorForPath(errno, path, "remove");

@@ -16,7 +16,9 @@ public:
     static constexpr std::string_view filePathKey = "FilePath";
 
     // Removes a file or a symbolic link (the link, not its target). A folder is left in place and
-    // answered with EISDIR: removing whole trees is never what a caller of this layer means.
+    // answered with EISDIR: removing whole trees is never what a caller of this layer means. Anything else
+    // (a device, a named pipe, a socket) is left in place and answered with ENOTSUP: such a node belongs
+    // to whoever made it, and unlinking /dev/null as root would take it from the whole system.
     static Result<void> removeItem(const std::string& path);
 
     // Whether something exists at the path, following symbolic links.

@@ -70,8 +70,11 @@ std::weak_ordering localizedStandardCompare(std::string_view a, std::string_view
 }
 
 void sortByLocalizedStandardOrder(std::vector<std::string>& names) {
+    // Names the collation ties (frame1.png, frame01.png) would otherwise keep the listing's order, which
+    // differs between file systems; their bytes decide, so one folder gives one order everywhere.
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return localizedStandardCompare(a, b) == std::weak_ordering::less;
+        const std::weak_ordering collated = localizedStandardCompare(a, b);
+        return collated == std::weak_ordering::less || (collated == std::weak_ordering::equivalent && a < b);
     });
 }
 

@@ -12,7 +12,8 @@ namespace marvolen::foundation {
 
 std::weak_ordering localizedStandardCompare(std::string_view a, std::string_view b);
 
-// Sorts ascending by localizedStandardCompare; names that compare the same keep their order.
+// Sorts ascending by localizedStandardCompare; names that it calls the same go in the order of their
+// bytes, so the result does not depend on the order the names came in.
 void sortByLocalizedStandardOrder(std::vector<std::string>& names);
 
 } // namespace marvolen::foundation

@@ -47,6 +47,13 @@ std::shared_ptr<const ImageBitmap> decodePng(std::FILE* file) {
         spng_set_png_file(ctx.get(), file) != 0) {
         return nullptr;
     }
+#ifdef MARVOLEN_FUZZING
+    // A mutated input almost never keeps its chunk checksums right; the fuzz build uses the chunks as
+    // they stand so that mutations reach the decoder instead of the checksum test.
+    if (spng_set_crc_action(ctx.get(), SPNG_CRC_USE, SPNG_CRC_USE) != 0) {
+        return nullptr;
+    }
+#endif
 
     // Reading the header checks the signature, the header's checksum and the side limits.
     spng_ihdr header{};

@@ -38,6 +38,14 @@ private:
     std::shared_ptr<WriterCore> core_;
 };
 
+// What a node other than a file, a link or a folder is, for the refusal's message; empty for the others.
+std::string_view nodeKindName(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return {};
+}
+
 } // namespace
 
 foundation::Result<std::shared_ptr<AssetWriter>> AssetWriter::create(const foundation::Url& url, FileType fileType) {
@@ -55,6 +63,10 @@ foundation::Result<std::shared_ptr<AssetWriter>> AssetWriter::create(const found
         if (S_ISDIR(st.st_mode)) {
             return writerError(WriterErrorCode::OutputExists,
                                "Cannot write the file " + quotedName(path) + ": it is a folder.");
+        }
+        if (const std::string_view kind = nodeKindName(st.st_mode); !kind.empty()) {
+            return writerError(WriterErrorCode::OutputExists,
+                               "Cannot write the file " + quotedName(path) + ": it is " + std::string(kind) + ".");
         }
         return writerError(WriterErrorCode::OutputExists,
                            "Cannot write the file " + quotedName(path) + ": it already exists.");

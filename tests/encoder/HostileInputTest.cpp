@@ -17,7 +17,10 @@
 #include <dirent.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <array>
@@ -254,6 +257,9 @@ std::string snapshot(const fs::path& path) {
         for (const auto& e : fs::directory_iterator(path)) entries += " " + e.path().filename().string();
         return entries;
     }
+    if (!S_ISREG(st.st_mode)) { // never opened: opening a pipe would wait for a writer
+        return "node of mode " + std::to_string(st.st_mode) + ", inode " + std::to_string(st.st_ino);
+    }
     return "file of " + std::to_string(st.st_size) + " bytes, hash " +
            std::to_string(std::hash<std::string>{}(readAll(path)));
 }
@@ -266,6 +272,70 @@ std::vector<std::string> partialFiles(const fs::path& root) {
         if (it->path().filename().string().find(".partial-") != std::string::npos) found.push_back(it->path());
     }
     return found;
+}
+
+// What stands at every path under root but one, links not followed.
+std::map<std::string, std::string> treeSnapshot(const fs::path& root, const fs::path& except) {
+    std::map<std::string, std::string> tree;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->path() != except) tree[it->path().string()] = snapshot(it->path());
+    }
+    return tree;
+}
+
+// Adds to the row's checks that nothing under the row's folder but the output changed.
+void expectNothingElseChanges(Row& row, const TempDir& d) {
+    // An output text that ends in "/" names no entry, so the whole tree is compared.
+    const fs::path output = *row.options.at("output").asString();
+    row.checkLog = [root = d.path(), output, before = treeSnapshot(d.path(), output),
+                    more = std::move(row.checkLog)](const std::vector<std::string>& lines) {
+        EXPECT_EQ(treeSnapshot(root, output), before) << "a file other than the output changed";
+        if (more) more(lines);
+    };
+}
+
+// A request whose output path holds a node made by make (a pipe, a socket, a device): it is refused and
+// the node stays, untouched.
+Row nodeAtOutputRow(const TempDir& d, const std::function<std::string(const fs::path&)>& make,
+                     const std::string& kind) {
+    Row row = plainRow(d, 2, 30, side, side, {});
+    row.skip = make(d / "o.mp4");
+    row.expected = error(writerDomain, outputExists, "Cannot write the file \u201co.mp4\u201d: it is " + kind + ".");
+    row.checkLog = [](const std::vector<std::string>& lines) {
+        EXPECT_TRUE(contains(lines, "🟢 [Encoder] Output file already exists — deleting."));
+    };
+    expectNothingElseChanges(row, d);
+    return row;
+}
+
+// A request whose output ends in "/": refused before anything is touched, and the same a second time.
+Row slashedOutputRow(const TempDir& d, const std::string& slashes) {
+    Row row = plainRow(d, 2, 30, side, side, {});
+    row.options["output"] = str(d / "o.mp4") + slashes;
+    row.expected = error(writerDomain, cannotCreateFile,
+                         "Cannot create the file \u201co.mp4" + slashes +
+                             "\u201d: a path that ends in \u201c/\u201d names a folder.");
+    row.checkLog = [options = row.options, e = row.expected](const std::vector<std::string>& lines) {
+        EXPECT_FALSE(contains(lines, "🟢 [Encoder] No pre-existing output file."));
+        const foundation::Result<Value> again = callEncode(options);
+        ASSERT_FALSE(again) << "resolved with " << *again.value().asString();
+        EXPECT_EQ(again.error().domain(), e.domain);
+        EXPECT_EQ(again.error().code(), e.code);
+        EXPECT_EQ(again.error().localizedDescription(), e.message);
+    };
+    expectNothingElseChanges(row, d);
+    return row;
+}
+
+// Flips the checksum of the frame's first IDAT chunk, leaving its data intact.
+void spoilImageDataChecksum(const fs::path& png) {
+    std::string bytes = readAll(png);
+    const std::size_t type = bytes.find("IDAT");
+    ASSERT_NE(type, std::string::npos);
+    std::uint32_t length = 0;
+    for (std::size_t i = type - 4; i < type; ++i) length = length << 8 | static_cast<std::uint8_t>(bytes[i]);
+    bytes[type + 4 + length] = static_cast<char>(~bytes[type + 4 + length]);
+    writeAll(png, bytes);
 }
 
 // ---- the test ------------------------------------------------------------------------------------------
@@ -394,6 +464,26 @@ const HostileCase folderRows[] = {
          };
          return row;
      }},
+    {"NamesTheCollationTiesGoInByteOrder",
+     [](const TempDir& d) {
+         // Equal by numeric collation; the listing's order, which the file system decides, does not count.
+         const std::array<std::string, 3> names = {"1.png", "01.png", "001.png"};
+         fs::create_directories(d / "f");
+         std::map<std::string, Rgb> colours;
+         for (std::size_t i = 0; i < names.size(); ++i) {
+             testing::writePng(d / "f" / names[i], solid(palette[i]), true);
+             colours[str(d / "f" / names[i])] = palette[i];
+         }
+         Row row;
+         row.options = options(d / "f", 30, side, side, d / "o.mp4");
+         row.expected = frames(3, colours);
+         row.checkLog = [folder = d / "f"](const std::vector<std::string>& lines) {
+             EXPECT_EQ(processedPaths(lines),
+                       (std::vector<std::string>{str(folder / "001.png"), str(folder / "01.png"), str(folder / "1.png")}));
+         };
+         expectNothingElseChanges(row, d);
+         return row;
+     }},
 };
 
 const HostileCase pngRows[] = {
@@ -448,6 +538,13 @@ const HostileCase pngRows[] = {
          row.expected = frames(3, {{str(d / "f" / "a.png"), palette[0]},
                                    {str(d / "f" / "b.png"), palette[1]},
                                    {str(d / "f" / "c.png"), palette[2]}});
+         return row;
+     }},
+    // Checksums are checked outside the fuzz build: a frame whose image data fails its CRC does not load.
+    {"PngWithBadImageDataChecksum",
+     [](const TempDir& d) {
+         Row row = badFrameRow(d, spoilImageDataChecksum);
+         expectNothingElseChanges(row, d);
          return row;
      }},
 };
@@ -602,6 +699,57 @@ const HostileCase outputRows[] = {
          writeAll(d / "f" / "o.mp4", "an earlier output");
          row.options["output"] = str(d / "f" / "o.mp4");
          return row;
+     }},
+    {"OutputIsANamedPipe",
+     [](const TempDir& d) {
+         return nodeAtOutputRow(
+             d, [](const fs::path& p) { return mkfifo(p.c_str(), 0600) == 0 ? "" : "mkfifo: " + std::string(std::strerror(errno)); },
+             "a named pipe");
+     }},
+    {"OutputIsASocket",
+     [](const TempDir& d) {
+         return nodeAtOutputRow(
+             d,
+             [](const fs::path& p) -> std::string {
+                 sockaddr_un address{};
+                 address.sun_family = AF_UNIX;
+                 if (p.string().size() >= sizeof address.sun_path) return "the socket's path is too long";
+                 std::copy_n(p.c_str(), p.string().size(), address.sun_path);
+                 const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                 const bool bound = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+                 const std::string failure = bound ? "" : "cannot bind a socket: " + std::string(std::strerror(errno));
+                 if (fd >= 0) close(fd);
+                 return failure;
+             },
+             "a socket");
+     }},
+    {"OutputIsADevice",
+     [](const TempDir& d) {
+         return nodeAtOutputRow(
+             d,
+             [](const fs::path& p) -> std::string {
+                 if (mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) return ""; // a null device
+                 return "cannot make a device node here (" + std::string(std::strerror(errno)) +
+                        "): that needs root, or a file system that allows device nodes";
+             },
+             "a device");
+     }},
+    {"OutputIsALinkThatIsReplaced",
+     [](const TempDir& d) {
+         writeAll(d / "target.mp4", "the link's target stays as it is");
+         Row row = successRow(d, 2, 30);
+         fs::create_symlink(d / "target.mp4", d / "o.mp4");
+         row.checkLog = [output = d / "o.mp4"](const std::vector<std::string>&) {
+             EXPECT_EQ(fs::symlink_status(output).type(), fs::file_type::regular) << "the link was not replaced";
+         };
+         expectNothingElseChanges(row, d);
+         return row;
+     }},
+    {"OutputEndsInASlash", [](const TempDir& d) { return slashedOutputRow(d, "/"); }},
+    {"OutputEndsInSlashesOverAnEarlierFile",
+     [](const TempDir& d) {
+         writeAll(d / "o.mp4", "an earlier output, kept");
+         return slashedOutputRow(d, "//");
      }},
 };
 

@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -78,6 +82,33 @@ TEST_F(FileManagerTest, RemoveItemLeavesAFolderInPlace) {
     const std::string empty = makeFolder("empty");
     EXPECT_EQ(FileManager::removeItem(empty).error().code(), EISDIR);
     EXPECT_TRUE(fs::is_directory(empty));
+}
+
+// Test that a named pipe, a socket and a device are left in place and answered with ENOTSUP.
+TEST_F(FileManagerTest, RemoveItemLeavesPipesSocketsAndDevicesInPlace) {
+    const std::string fifo = path("pipe.mp4");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = path("socket.mp4");
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+    std::vector<std::string> nodes = {fifo, socketPath};
+    const std::string device = path("null.mp4");
+    if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) nodes.push_back(device); // as /dev/null
+
+    for (const std::string& node : nodes) {
+        const auto result = FileManager::removeItem(node);
+        ASSERT_FALSE(result.ok()) << node;
+        EXPECT_EQ(result.error().code(), ENOTSUP) << node;
+        EXPECT_EQ(result.error().localizedDescription(),
+                  "The item \u201c" + fs::path(node).filename().string() + "\u201d is not a file or a link and was not removed.");
+        EXPECT_NE(fs::symlink_status(node).type(), fs::file_type::not_found) << node;
+    }
 }
 
 // Test that existence follows symbolic links and reports whether the item is a folder.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,17 +35,23 @@ TEST_F(NameOrderCLocaleTest, SortsInRootOrderWithNumbers) {
     EXPECT_EQ(localizedStandardCompare("", "a.png"), std::weak_ordering::less);
 }
 
-// Test that names the collation calls the same keep the order they came in.
-TEST_F(NameOrderCLocaleTest, SortIsStable) {
+// Test that names the collation calls the same come in the order of their bytes, whatever order they
+// came in, and that the collation still decides everything else.
+TEST_F(NameOrderCLocaleTest, TiesGoInTheOrderOfTheirBytes) {
     ASSERT_EQ(localizedStandardCompare("frame1.png", "frame01.png"), std::weak_ordering::equivalent);
+    ASSERT_EQ(localizedStandardCompare("1.png", "001.png"), std::weak_ordering::equivalent);
 
-    std::vector<std::string> names = {"frame1.png", "b.png", "frame001.png", "a.png", "frame01.png"};
-    sortByLocalizedStandardOrder(names);
-    EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.png", "frame1.png", "frame001.png", "frame01.png"}));
-
-    std::vector<std::string> reversed = {"frame01.png", "frame001.png", "frame1.png"};
-    sortByLocalizedStandardOrder(reversed);
-    EXPECT_EQ(reversed, (std::vector<std::string>{"frame01.png", "frame001.png", "frame1.png"}));
+    const std::vector<std::string> expected = {"001.png", "01.png", "1.png",        "2.png",       "a.png",
+                                               "b.png",   "frame001.png", "frame01.png", "frame1.png", "frame10.png"};
+    std::vector<std::string> names = {"frame10.png", "1.png", "b.png", "frame1.png", "01.png",
+                                      "a.png",       "2.png", "frame001.png", "001.png", "frame01.png"};
+    std::mt19937 shuffler(7);
+    for (int permutation = 0; permutation < 24; ++permutation) {
+        std::shuffle(names.begin(), names.end(), shuffler);
+        std::vector<std::string> sorted = names;
+        sortByLocalizedStandardOrder(sorted);
+        EXPECT_EQ(sorted, expected) << "permutation " << permutation;
+    }
 }
 
 // Test that names that are not valid UTF-8 are ordered consistently and do not crash the sort.

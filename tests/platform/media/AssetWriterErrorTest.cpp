@@ -49,6 +49,7 @@ TEST(AssetWriterErrors, CreateRefusesTheURL) {
     TempDir folder;
     std::ofstream(folder.file("taken.mp4")) << "x";
     std::filesystem::create_directory(folder.file("clips"));
+    ASSERT_EQ(mkfifo(folder.file("pipe.mp4").c_str(), 0600), 0);
     const struct {
         foundation::Url url;
         WriterErrorCode code;
@@ -59,13 +60,15 @@ TEST(AssetWriterErrors, CreateRefusesTheURL) {
          "“taken.mp4”: it already exists"},
         {foundation::Url::fileURLWithPath(folder.file("clips")), WriterErrorCode::OutputExists,
          "“clips”: it is a folder"},
+        {foundation::Url::fileURLWithPath(folder.file("pipe.mp4")), WriterErrorCode::OutputExists,
+         "“pipe.mp4”: it is a named pipe"},
     };
     for (const auto& c : cases) {
         auto writer = AssetWriter::create(c.url, FileType::MPEG4);
         ASSERT_FALSE(writer.ok()) << c.url.description();
         expectError(writer.error(), c.code, c.messagePart);
     }
-    EXPECT_EQ(folder.entries().size(), 2u);
+    EXPECT_EQ(folder.entries().size(), 3u);
 }
 
 struct StartCase {
