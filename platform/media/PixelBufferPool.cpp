@@ -3,6 +3,7 @@
 #include "platform/media/MediaErrors.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -88,6 +89,9 @@ public:
             if (!memory) {
                 return nullptr;
             }
+            // A new buffer starts as transparent black, never as whatever the memory held before: frames
+            // are composited over a buffer's content.
+            std::memset(memory.get(), 0, size);
             buffer =
                 std::make_unique<MemoryPixelBuffer>(state_->attributes(), state_->bytesPerRow(), std::move(memory));
         }
