@@ -144,7 +144,7 @@ TEST(BitmapContextTest, SameSizeOpaqueDrawCopiesUpright) {
     const std::vector<Bgr> pixels = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {16, 17, 18}};
     const ImageBitmap bitmap = bitmapOf(3, 2, opaque(pixels));
     ASSERT_TRUE(bitmap.isOpaque());
-    memory.context()->drawImage({0, 0, 3, 2}, bitmap);
+    EXPECT_TRUE(memory.context()->drawImage({0, 0, 3, 2}, bitmap));
     for (std::size_t y = 0; y < 2; ++y) {
         for (std::size_t x = 0; x < 3; ++x) {
             EXPECT_EQ(memory.at(x, y), pixels[y * 3 + x]) << x << "," << y;
@@ -162,7 +162,7 @@ TEST(BitmapContextTest, TranslucentDrawCompositesOverOldContents) {
                                          9, 8, 7, 255,      // opaque
                                          20, 40, 60, 64});  // a quarter, premultiplied
     ASSERT_FALSE(bitmap.isOpaque());
-    memory.context()->drawImage({0, 0, 4, 1}, bitmap);
+    EXPECT_TRUE(memory.context()->drawImage({0, 0, 4, 1}, bitmap));
     const auto over = [](int source, int old, int alpha) {
         return static_cast<std::uint8_t>(source + std::lround(old * (255 - alpha) / 255.0));
     };
@@ -177,7 +177,7 @@ TEST(BitmapContextTest, StretchFillsTheRectangle) {
     Memory memory(4, 2, 16);
     memory.fillPixels(background);
     const ImageBitmap bitmap = bitmapOf(2, 1, opaque({{0, 40, 200}, {200, 120, 0}}));
-    memory.context()->drawImage({0, 0, 4, 2}, bitmap);
+    EXPECT_TRUE(memory.context()->drawImage({0, 0, 4, 2}, bitmap));
     const std::vector<Bgr> row = {{0, 40, 200}, {50, 60, 150}, {150, 100, 50}, {200, 120, 0}};
     for (std::size_t y = 0; y < 2; ++y) {
         for (std::size_t x = 0; x < 4; ++x) {
@@ -192,7 +192,7 @@ TEST(BitmapContextTest, StretchIgnoresAspectRatio) {
     Memory memory(4, 1, 16);
     memory.fillPixels(background);
     const ImageBitmap bitmap = bitmapOf(2, 2, opaque({{0, 0, 0}, {80, 160, 200}, {40, 40, 40}, {120, 200, 240}}));
-    memory.context()->drawImage({0, 0, 4, 1}, bitmap);
+    EXPECT_TRUE(memory.context()->drawImage({0, 0, 4, 1}, bitmap));
     // Row averages: (20, 20, 20) and (100, 180, 220).
     EXPECT_EQ(memory.at(0, 0), (Bgr{20, 20, 20}));
     EXPECT_EQ(memory.at(1, 0), (Bgr{40, 60, 70}));
@@ -225,7 +225,7 @@ TEST(BitmapContextTest, RectanglesUseBottomLeftOriginAndClip) {
     for (const Placement& p : placements) {
         Memory memory(4, 4, 16);
         memory.fillPixels(background);
-        memory.context()->drawImage(p.rect, bitmap);
+        EXPECT_TRUE(memory.context()->drawImage(p.rect, bitmap));
         for (std::size_t y = 0; y < 4; ++y) {
             for (std::size_t x = 0; x < 4; ++x) {
                 const bool inside = x >= p.left && x < p.right && y >= p.firstRow && y < p.endRow;
@@ -245,7 +245,7 @@ TEST(BitmapContextTest, PaddingPastRowsIsUntouched) {
     const ImageBitmap scaled = bitmapOf(2, 2, opaque({{9, 9, 9}, {8, 8, 8}, {7, 7, 7}, {6, 6, 6}}));
     for (const ImageBitmap* bitmap : {&copy, &scaled}) {
         Memory memory(width, height, stride, 0xab);
-        memory.context()->drawImage({0, 0, width, height}, *bitmap);
+        EXPECT_TRUE(memory.context()->drawImage({0, 0, width, height}, *bitmap));
         for (std::size_t y = 0; y < height; ++y) {
             for (std::size_t i = width * 4; i < stride; ++i) {
                 EXPECT_EQ(memory.bytes()[y * stride + i], 0xab) << "row " << y << " byte " << i;
@@ -264,7 +264,7 @@ TEST(BitmapContextTest, DegenerateRectanglesDrawNothing) {
                              Rect{-1e300, 0, 1e300, 2}, Rect{5, 5, 2, 2}}) {
         Memory memory(2, 2, 8);
         memory.fillPixels(background);
-        memory.context()->drawImage(rect, bitmap);
+        EXPECT_TRUE(memory.context()->drawImage(rect, bitmap));
         for (std::size_t y = 0; y < 2; ++y) {
             for (std::size_t x = 0; x < 2; ++x) {
                 EXPECT_EQ(memory.at(x, y), background);
@@ -284,7 +284,7 @@ TEST(BitmapContextTest, LoadedPngDrawsOverOldContents) {
     ASSERT_TRUE(image && image->bitmap());
     Memory memory(2, 1, 64);
     memory.fillPixels(background);
-    memory.context()->drawImage({0, 0, 2, 1}, *image->bitmap());
+    EXPECT_TRUE(memory.context()->drawImage({0, 0, 2, 1}, *image->bitmap()));
     EXPECT_EQ(memory.at(0, 0), (Bgr{0, 0, 255}));
     EXPECT_EQ(memory.at(1, 0), background);
 }
