@@ -1,7 +1,7 @@
 #pragma once
 // Pixel memory for decoded bitmaps, and the recycler it comes from. A sequence of same-size frames decodes
 // into the same few blocks over and over, so the kernel maps, faults in and clears no fresh pages per
-// frame. A block's bytes are unspecified when it is handed out (left over from its last bitmap).
+// frame. A block is handed out holding whatever its last bitmap left in it.
 //
 // The recycler keeps released blocks up to a count and a byte total, the oldest freed first beyond
 // either; a block is reused only for a request of its exact size. It may be used, and its blocks
