@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         memory.data(), width, height, 8, stride, marvolen::graphics::colorSpaceCreateDeviceRGB(),
         marvolen::graphics::bitmapInfo32LittleSkipFirst);
     if (!context) std::abort();
-    context->drawImage({0, 0, double(width), double(height)}, *bitmap);
+    if (!context->drawImage({0, 0, double(width), double(height)}, *bitmap)) std::abort();
     for (std::size_t y = 0; y < height; ++y)
         for (std::size_t pad = width * 4; pad < stride; ++pad)
             if (memory[y * stride + pad] != 0x5a) std::abort();

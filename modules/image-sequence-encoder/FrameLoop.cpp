@@ -67,6 +67,7 @@ foundation::Result<void> appendFrame(const EncoderParams& params, const WriterCh
     }
 
     buffer->lockBaseAddress(media::LockFlags::ReadWrite);
+    bool drawn = true;
     {
         const auto width = static_cast<std::size_t>(params.width);
         const auto height = static_cast<std::size_t>(params.height);
@@ -74,10 +75,15 @@ foundation::Result<void> appendFrame(const EncoderParams& params, const WriterCh
             buffer->baseAddress(), width, height, 8, buffer->bytesPerRow(), graphics::colorSpaceCreateDeviceRGB(),
             graphics::bitmapInfo32LittleSkipFirst);
         if (context) {
-            context->drawImage({0, 0, static_cast<double>(params.width), static_cast<double>(params.height)}, *bitmap);
+            drawn = context->drawImage({0, 0, static_cast<double>(params.width), static_cast<double>(params.height)},
+                                       *bitmap);
         }
     }
     buffer->unlockBaseAddress(media::LockFlags::ReadWrite);
+    // A frame that loaded but could not be drawn is not appended as a stale or empty picture.
+    if (!drawn) {
+        return makeEncoderError(EncoderErrorCode::FrameLoadFailed, path);
+    }
 
     // The multiplier is 32-bit: a sequence holds at most 2^31 frames.
     const media::Time presentationTime = media::timeMultiply(frameDuration, static_cast<std::int32_t>(counter));

@@ -45,8 +45,10 @@ public:
     // Scales the bitmap to the rectangle (aspect ratio not kept, nothing tiled, bilinear filtering, the
     // edge pixels extended rather than faded) and composites it, premultiplied, over what the memory
     // holds. The pixels whose centres lie inside the rectangle are drawn, each fully; the rest of the
-    // memory is left as it was. A rectangle with no area, or one that is not finite, draws nothing.
-    virtual void drawImage(const Rect& rect, const ImageBitmap& bitmap) = 0;
+    // memory is left as it was. A rectangle with no area, or one that is not finite, draws nothing. Any
+    // bitmap size and scale is drawn. Answers false when the drawing could not be made (a bitmap without
+    // pixels, or no memory for the drawing's own state); the memory may then be partly drawn.
+    [[nodiscard]] virtual bool drawImage(const Rect& rect, const ImageBitmap& bitmap) = 0;
 };
 
 } // namespace marvolen::graphics

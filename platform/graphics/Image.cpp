@@ -6,12 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <new>
 
 namespace marvolen::graphics {
 namespace {
 
-// The one owner of an open file descriptor until it is handed on.
+// The one owner of an open file descriptor.
 class UniqueFd {
 public:
     explicit UniqueFd(int fd) : fd_(fd) {}
@@ -24,47 +25,62 @@ public:
     }
 
     int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
 
 private:
     int fd_;
 };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+struct FileBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
 };
-using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// The file at path opened for reading, or null when it cannot be opened or is not a regular file.
-// Opening does not block on a FIFO, and a folder is turned away before anything is read.
-UniqueFile openRegularFile(const std::string& path) {
-    UniqueFd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+// The whole content of the regular file at path, read at once, or nothing when it cannot be opened, is
+// not a regular file, is empty or larger than maxPngFileBytes, or cannot be read. Opening does not block
+// on a FIFO, and a folder is turned away before anything is read.
+bool readRegularFile(const std::string& path, FileBytes& bytes) {
+    const UniqueFd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (fd.get() < 0) {
-        return nullptr;
+        return false;
     }
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return nullptr;
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
+        static_cast<std::uint64_t>(status.st_size) > maxPngFileBytes) {
+        return false;
     }
-    UniqueFile file{::fdopen(fd.get(), "rb")};
-    if (file) {
-        fd.release(); // The stream owns the descriptor now.
+    const auto size = static_cast<std::size_t>(status.st_size);
+    bytes.data.reset(new (std::nothrow) std::uint8_t[size]);
+    if (!bytes.data) {
+        return false;
     }
-    return file;
+    // One read takes the whole file; the loop only covers a read that the kernel cuts short. A file that
+    // shrinks meanwhile is decoded as far as it goes, and so turned away when cut inside the image.
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd.get(), bytes.data.get() + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.size = done;
+    return done > 0;
 }
 
 } // namespace
 
 std::shared_ptr<Image> Image::contentsOfFile(const std::string& path) {
-    const UniqueFile file = openRegularFile(path);
-    if (!file) {
+    FileBytes bytes;
+    if (!readRegularFile(path, bytes)) {
         return nullptr;
     }
-    auto bitmap = decodePng(file.get());
+    auto bitmap = decodePng(bytes.data.get(), bytes.size, PixelStorageRecycler::shared());
     if (!bitmap) {
         return nullptr;
     }

@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::uint32_t fullAlpha = 255;
 constexpr int alphaShift = 24;
+constexpr std::uint32_t opaqueAlphaBits = fullAlpha << alphaShift;
 
 // round(c * a / 255) for 8-bit c and a, exactly, without a division.
 inline std::uint32_t multiplyByAlpha(std::uint32_t c, std::uint32_t a) {
@@ -32,26 +33,35 @@ inline void store(std::uint8_t* p, std::uint32_t word) { std::memcpy(p, &word, s
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the word layout above is little-endian");
 
-bool rgbaToPremultipliedBgra(std::uint8_t* pixels, std::size_t count, bool mayHaveAlpha) {
-    if (!mayHaveAlpha) {
-        // A branch-free loop that the compiler vectorises.
-        for (std::size_t i = 0; i < count; ++i) {
-            store(pixels + i * 4, swapRedAndBlue(load(pixels + i * 4)));
-        }
-        return true;
+void rgbToBgrx(const std::uint8_t* __restrict rgb, std::uint8_t* __restrict out, std::size_t count) {
+    // Byte by byte, so that the compiler turns the interleaved access into vector shuffles.
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i * 4 + 0] = rgb[i * 3 + 2];
+        out[i * 4 + 1] = rgb[i * 3 + 1];
+        out[i * 4 + 2] = rgb[i * 3 + 0];
+        out[i * 4 + 3] = static_cast<std::uint8_t>(fullAlpha);
     }
+}
+
+void greyToBgrx(const std::uint8_t* __restrict grey, std::uint8_t* __restrict out, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        store(out + i * 4, grey[i] * 0x010101u | opaqueAlphaBits);
+    }
+}
+
+bool rgbaToPremultipliedBgra(const std::uint8_t* rgba, std::uint8_t* out, std::size_t count) {
     std::uint32_t allAlpha = fullAlpha;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t pixel = load(pixels + i * 4);
+        const std::uint32_t pixel = load(rgba + i * 4);
         const std::uint32_t a = pixel >> alphaShift;
         allAlpha &= a;
         if (a == fullAlpha) {
-            store(pixels + i * 4, swapRedAndBlue(pixel));
+            store(out + i * 4, swapRedAndBlue(pixel));
         } else {
             const std::uint32_t red = multiplyByAlpha(pixel & 0xffu, a);
             const std::uint32_t green = multiplyByAlpha((pixel >> 8) & 0xffu, a);
             const std::uint32_t blue = multiplyByAlpha((pixel >> 16) & 0xffu, a);
-            store(pixels + i * 4, blue | (green << 8) | (red << 16) | (a << alphaShift));
+            store(out + i * 4, blue | (green << 8) | (red << 16) | (a << alphaShift));
         }
     }
     return allAlpha == fullAlpha;

@@ -19,6 +19,10 @@ constexpr int kConversionThreads = 2;
 constexpr int kNeutralBrightness = 0;
 constexpr int kUnitContrast = 1 << 16;
 constexpr int kUnitSaturation = 1 << 16;
+// The chroma planes are filtered down with a bicubic kernel, which keeps colour edges sharper than a
+// bilinear one; accurate rounding costs next to nothing beside it. Full horizontal chroma interpolation
+// only changes conversions to RGB, so it is not asked for.
+constexpr std::int64_t kScaleFlags = SWS_BICUBIC | SWS_ACCURATE_RND;
 // Plane alignment of the frames handed to the encoder, for its vector loads.
 constexpr int kFrameAlignment = 64;
 
@@ -47,7 +51,7 @@ foundation::Result<std::unique_ptr<FrameConverter>> FrameConverter::create(int w
         {"dstw", width},
         {"dsth", height},
         {"dst_format", AV_PIX_FMT_YUV420P},
-        {"sws_flags", SWS_BILINEAR},
+        {"sws_flags", kScaleFlags},
         {"threads", kConversionThreads},
     };
     for (const auto& option : options) {

@@ -1,7 +1,7 @@
 #pragma once
 // Internal: converts BGRA pixel buffers to 8-bit 4:2:0 (YUV420P) frames with the BT.709 matrix, full-range
-// RGB to limited-range YUV, the chroma planes a box average of each 2x2 block. The conversion runs in
-// slices on a few threads of libswscale's own.
+// RGB to limited-range YUV, the chroma of each pixel pair averaged and filtered down the rows with a
+// bicubic kernel. The conversion runs in slices on a few threads of libswscale's own.
 // Each converted frame is a new reference-counted frame whose memory comes from the converter's pool and
 // goes back to it when the frame's last reference is dropped, so converting allocates no frame memory
 // once as many frames as are ever alive at once have been made. Not thread-safe: one thread converts;

@@ -2,7 +2,7 @@
 // Pixel buffers and their pool. A buffer is 32-bit BGRA (bytes blue, green, red, alpha), its base address
 // and its rows aligned to rowAlignment bytes. A buffer handed out by a pool goes back to that pool when its
 // last reference is dropped, and the pool hands it out again without clearing it: a new buffer holds
-// unspecified bytes, a reused one what was last written into it. The pool keeps at most
+// zero bytes (transparent black), a reused one what was last written into it. The pool keeps at most
 // maxFreePixelBuffers released buffers and frees the others. A buffer that outlives its pool frees its
 // memory itself.
 //

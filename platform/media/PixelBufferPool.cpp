@@ -3,6 +3,7 @@
 #include "platform/media/MediaErrors.h"
 
 #include <cstdlib>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -10,9 +11,32 @@ namespace marvolen::media {
 namespace {
 
 struct FreeMemory {
-    void operator()(std::uint8_t* memory) const { std::free(memory); }
+    void operator()(void* memory) const { std::free(memory); }
 };
-using AlignedMemory = std::unique_ptr<std::uint8_t, FreeMemory>;
+
+// Zeroed memory whose start is aligned to rowAlignment. It comes from calloc, which leaves memory that
+// the kernel has just mapped (and so already cleared) alone instead of clearing it a second time.
+class AlignedMemory {
+public:
+    static AlignedMemory zeroed(std::size_t size) {
+        AlignedMemory memory;
+        if (size > SIZE_MAX - rowAlignment) return memory;
+        memory.block_.reset(std::calloc(size + rowAlignment, 1));
+        if (memory.block_) {
+            const auto address = reinterpret_cast<std::uintptr_t>(memory.block_.get());
+            memory.start_ = static_cast<std::uint8_t*>(memory.block_.get()) +
+                            (rowAlignment - address % rowAlignment) % rowAlignment;
+        }
+        return memory;
+    }
+
+    std::uint8_t* get() const { return start_; }
+    explicit operator bool() const { return start_ != nullptr; }
+
+private:
+    std::unique_ptr<void, FreeMemory> block_;
+    std::uint8_t* start_ = nullptr;
+};
 
 class MemoryPixelBuffer final : public PixelBuffer {
 public:
@@ -84,7 +108,9 @@ public:
         std::unique_ptr<MemoryPixelBuffer> buffer = state_->takeFree();
         if (!buffer) {
             const std::size_t size = state_->bytesPerRow() * static_cast<std::size_t>(state_->attributes().height);
-            AlignedMemory memory(static_cast<std::uint8_t*>(std::aligned_alloc(rowAlignment, size)));
+            // A new buffer starts as transparent black, never as whatever the memory held before: frames
+            // are composited over a buffer's content.
+            AlignedMemory memory = AlignedMemory::zeroed(size);
             if (!memory) {
                 return nullptr;
             }

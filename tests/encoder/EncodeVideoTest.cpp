@@ -363,5 +363,43 @@ TEST(EncodeVideo, ConcurrentRequestsResolveIndependently) {
     }
 }
 
+// Bands of saturated colours 11 rows tall, each ramping from black on the left to full strength on the
+// right, their edges one row sharp and on odd as well as even rows: where the chroma that 4:2:0 keeps
+// depends most on how the converter filters it down the rows.
+RgbaImage colourEdges(std::uint32_t width, std::uint32_t height) {
+    constexpr std::array<std::array<int, 3>, 6> bands = {
+        {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}}};
+    RgbaImage image = RgbaImage::filled(width, height, 0, 0, 0);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::array<int, 3>& band = bands[(y / 11) % bands.size()];
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const int strength = static_cast<int>(x * 255 / (width - 1));
+            for (int c = 0; c < 3; ++c) image.at(x, y)[c] = static_cast<std::uint8_t>(band[c] * strength / 255);
+        }
+    }
+    return image;
+}
+
+// Test that sharp colour edges come through the conversion to 4:2:0 as a bicubic chroma filter keeps them.
+TEST(EncodeVideo, SharpColourEdgesKeepTheirChroma) {
+    // Measured on this fixture: 21.20 dB with a bilinear converter, 21.67 to 21.69 dB with the bicubic one
+    // (accurate rounding on); the bar lies between the two.
+    constexpr double bilinearFallsShort = 21.45;
+    constexpr std::uint32_t width = 128;
+    constexpr std::uint32_t height = 96;
+    TempDir dir;
+    std::filesystem::create_directories(dir / "f");
+    const RgbaImage image = colourEdges(width, height);
+    for (int i = 0; i < 3; ++i) testing::writePng(dir / "f" / ("e" + std::to_string(i) + ".png"), image, true);
+
+    foundation::Result<Value> result = callEncode(options((dir / "f").string(), 30, width, height, (dir / "o.mp4").string()));
+    ASSERT_TRUE(result) << result.error().localizedDescription();
+    const testing::VideoInfo video = testing::probeVideo((dir / "o.mp4").string());
+    ASSERT_EQ(video.frames.size(), 3u);
+    for (const testing::DecodedFrame& frame : video.frames) {
+        EXPECT_GT(testing::psnr(frame, image), bilinearFallsShort);
+    }
+}
+
 } // namespace
 } // namespace marvolen::encoder

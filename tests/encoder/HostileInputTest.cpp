@@ -209,6 +209,20 @@ Row kindRow(const TempDir& d, const RgbaImage& image, PngKind kind, Rgb shown) {
     return row;
 }
 
+// A frame of the given size, in one colour, between two plain frames; each frame shows its colour.
+Row hugeFrameRow(const TempDir& d, std::uint32_t w, std::uint32_t h) {
+    fs::create_directories(d / "f");
+    testing::writePng(d / "f" / "a.png", solid(palette[0]), true);
+    testing::writePng(d / "f" / "b.png", solid(palette[3], w, h), true);
+    testing::writePng(d / "f" / "c.png", solid(palette[2]), true);
+    Row row;
+    row.options = options(d / "f", 30, side, side, d / "o.mp4");
+    row.expected = frames(3, {{str(d / "f" / "a.png"), palette[0]},
+                              {str(d / "f" / "b.png"), palette[3]},
+                              {str(d / "f" / "c.png"), palette[2]}});
+    return row;
+}
+
 // Changes a folder's mode, restores it at the end, and answers why the row cannot run when the mode
 // does not stop this process (root passes any mode).
 std::string restrictFolder(Row& row, const fs::path& folder, fs::perms mode, bool forWriting) {
@@ -547,6 +561,23 @@ const HostileCase pngRows[] = {
          expectNothingElseChanges(row, d);
          return row;
      }},
+    {"TransparentFirstFrameShowsBlack",
+     [](const TempDir& d) {
+         // The first buffer is new from the pool. Under ASan the allocator fills new memory with a
+         // non-zero byte, which a buffer that were not cleared would show instead of black; the pool's
+         // own test checks a new buffer's bytes directly.
+         fs::create_directories(d / "f");
+         testing::writePng(d / "f" / "a.png", RgbaImage::filled(16, 16, 255, 255, 255, 0));
+         testing::writePng(d / "f" / "b.png", solid(palette[1]), true);
+         Row row;
+         row.options = options(d / "f", 30, side, side, d / "o.mp4");
+         row.expected = frames(2, {{str(d / "f" / "a.png"), {0, 0, 0}}, {str(d / "f" / "b.png"), palette[1]}});
+         return row;
+     }},
+    // Sides beyond pixman's 16-bit and 16.16 fixed-point ranges are drawn, not left out of the frame.
+    {"Frame40000x16IsDrawn", [](const TempDir& d) { return hugeFrameRow(d, 40000, 16); }},
+    {"Frame4x32640IsDrawn", [](const TempDir& d) { return hugeFrameRow(d, 4, 32640); }},
+    {"Frame2000000x2IsDrawn", [](const TempDir& d) { return hugeFrameRow(d, 2000000, 2); }},
 };
 
 Expected invalidTimeError() {

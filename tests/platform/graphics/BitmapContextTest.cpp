@@ -1,5 +1,7 @@
 #include "platform/graphics/BitmapContext.h"
 
+#include "platform/graphics/PixmanBitmapContext.h"
+
 #include "PngFixtures.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +146,7 @@ TEST(BitmapContextTest, SameSizeOpaqueDrawCopiesUpright) {
     const std::vector<Bgr> pixels = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {16, 17, 18}};
     const ImageBitmap bitmap = bitmapOf(3, 2, opaque(pixels));
     ASSERT_TRUE(bitmap.isOpaque());
-    memory.context()->drawImage({0, 0, 3, 2}, bitmap);
+    EXPECT_TRUE(memory.context()->drawImage({0, 0, 3, 2}, bitmap));
     for (std::size_t y = 0; y < 2; ++y) {
         for (std::size_t x = 0; x < 3; ++x) {
             EXPECT_EQ(memory.at(x, y), pixels[y * 3 + x]) << x << "," << y;
@@ -162,7 +164,7 @@ TEST(BitmapContextTest, TranslucentDrawCompositesOverOldContents) {
                                          9, 8, 7, 255,      // opaque
                                          20, 40, 60, 64});  // a quarter, premultiplied
     ASSERT_FALSE(bitmap.isOpaque());
-    memory.context()->drawImage({0, 0, 4, 1}, bitmap);
+    EXPECT_TRUE(memory.context()->drawImage({0, 0, 4, 1}, bitmap));
     const auto over = [](int source, int old, int alpha) {
         return static_cast<std::uint8_t>(source + std::lround(old * (255 - alpha) / 255.0));
     };
@@ -177,7 +179,7 @@ TEST(BitmapContextTest, StretchFillsTheRectangle) {
     Memory memory(4, 2, 16);
     memory.fillPixels(background);
     const ImageBitmap bitmap = bitmapOf(2, 1, opaque({{0, 40, 200}, {200, 120, 0}}));
-    memory.context()->drawImage({0, 0, 4, 2}, bitmap);
+    EXPECT_TRUE(memory.context()->drawImage({0, 0, 4, 2}, bitmap));
     const std::vector<Bgr> row = {{0, 40, 200}, {50, 60, 150}, {150, 100, 50}, {200, 120, 0}};
     for (std::size_t y = 0; y < 2; ++y) {
         for (std::size_t x = 0; x < 4; ++x) {
@@ -192,7 +194,7 @@ TEST(BitmapContextTest, StretchIgnoresAspectRatio) {
     Memory memory(4, 1, 16);
     memory.fillPixels(background);
     const ImageBitmap bitmap = bitmapOf(2, 2, opaque({{0, 0, 0}, {80, 160, 200}, {40, 40, 40}, {120, 200, 240}}));
-    memory.context()->drawImage({0, 0, 4, 1}, bitmap);
+    EXPECT_TRUE(memory.context()->drawImage({0, 0, 4, 1}, bitmap));
     // Row averages: (20, 20, 20) and (100, 180, 220).
     EXPECT_EQ(memory.at(0, 0), (Bgr{20, 20, 20}));
     EXPECT_EQ(memory.at(1, 0), (Bgr{40, 60, 70}));
@@ -225,7 +227,7 @@ TEST(BitmapContextTest, RectanglesUseBottomLeftOriginAndClip) {
     for (const Placement& p : placements) {
         Memory memory(4, 4, 16);
         memory.fillPixels(background);
-        memory.context()->drawImage(p.rect, bitmap);
+        EXPECT_TRUE(memory.context()->drawImage(p.rect, bitmap));
         for (std::size_t y = 0; y < 4; ++y) {
             for (std::size_t x = 0; x < 4; ++x) {
                 const bool inside = x >= p.left && x < p.right && y >= p.firstRow && y < p.endRow;
@@ -245,7 +247,7 @@ TEST(BitmapContextTest, PaddingPastRowsIsUntouched) {
     const ImageBitmap scaled = bitmapOf(2, 2, opaque({{9, 9, 9}, {8, 8, 8}, {7, 7, 7}, {6, 6, 6}}));
     for (const ImageBitmap* bitmap : {&copy, &scaled}) {
         Memory memory(width, height, stride, 0xab);
-        memory.context()->drawImage({0, 0, width, height}, *bitmap);
+        EXPECT_TRUE(memory.context()->drawImage({0, 0, width, height}, *bitmap));
         for (std::size_t y = 0; y < height; ++y) {
             for (std::size_t i = width * 4; i < stride; ++i) {
                 EXPECT_EQ(memory.bytes()[y * stride + i], 0xab) << "row " << y << " byte " << i;
@@ -264,7 +266,7 @@ TEST(BitmapContextTest, DegenerateRectanglesDrawNothing) {
                              Rect{-1e300, 0, 1e300, 2}, Rect{5, 5, 2, 2}}) {
         Memory memory(2, 2, 8);
         memory.fillPixels(background);
-        memory.context()->drawImage(rect, bitmap);
+        EXPECT_TRUE(memory.context()->drawImage(rect, bitmap));
         for (std::size_t y = 0; y < 2; ++y) {
             for (std::size_t x = 0; x < 2; ++x) {
                 EXPECT_EQ(memory.at(x, y), background);
@@ -284,9 +286,110 @@ TEST(BitmapContextTest, LoadedPngDrawsOverOldContents) {
     ASSERT_TRUE(image && image->bitmap());
     Memory memory(2, 1, 64);
     memory.fillPixels(background);
-    memory.context()->drawImage({0, 0, 2, 1}, *image->bitmap());
+    EXPECT_TRUE(memory.context()->drawImage({0, 0, 2, 1}, *image->bitmap()));
     EXPECT_EQ(memory.at(0, 0), (Bgr{0, 0, 255}));
     EXPECT_EQ(memory.at(1, 0), background);
+}
+
+// A distinct opaque colour for each cell of a grid.
+Bgr cellColour(std::size_t column, std::size_t row) {
+    return {static_cast<std::uint8_t>(column * 37 + 5), static_cast<std::uint8_t>(row * 53 + 9),
+            static_cast<std::uint8_t>((column + row) * 11 + 3)};
+}
+
+struct HugeCase {
+    const char* name;
+    std::uint32_t sourceWidth, sourceHeight;
+    std::size_t width, height;
+};
+
+void PrintTo(const HugeCase& c, std::ostream* os) { *os << c.name; }
+
+class BitmapContextHugeTest : public ::testing::TestWithParam<HugeCase> {};
+
+// Test that images with a side, a scale or a target beyond pixman's 16-bit and 16.16 fixed-point ranges
+// are drawn whole and correctly. The image is a grid of one cell per target pixel, each cell at least two
+// pixels long where it is scaled, so every target pixel's bilinear sample lies inside its own cell and
+// must show that cell's colour exactly.
+TEST_P(BitmapContextHugeTest, DrawsEveryPixel) {
+    const HugeCase& c = GetParam();
+    const std::size_t cellWidth = c.sourceWidth / c.width;
+    const std::size_t cellHeight = c.sourceHeight / c.height;
+    std::vector<std::uint8_t> bgra(std::size_t{c.sourceWidth} * c.sourceHeight * 4);
+    for (std::size_t y = 0; y < c.sourceHeight; ++y) {
+        for (std::size_t x = 0; x < c.sourceWidth; ++x) {
+            const Bgr colour = cellColour(x / cellWidth, y / cellHeight);
+            std::uint8_t* p = &bgra[(y * c.sourceWidth + x) * 4];
+            p[0] = colour.b;
+            p[1] = colour.g;
+            p[2] = colour.r;
+            p[3] = 255;
+        }
+    }
+    const ImageBitmap bitmap(c.sourceWidth, c.sourceHeight, bgra, true);
+    Memory memory(c.width, c.height, c.width * 4);
+    memory.fillPixels(background);
+    ASSERT_TRUE(memory.context()->drawImage({0, 0, double(c.width), double(c.height)}, bitmap));
+    for (std::size_t y = 0; y < c.height; ++y) {
+        for (std::size_t x = 0; x < c.width; ++x) {
+            ASSERT_EQ(memory.at(x, y), cellColour(x, y)) << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BeyondPixmanRanges, BitmapContextHugeTest,
+    ::testing::Values(HugeCase{"wide40000x16", 40000, 16, 32, 8}, HugeCase{"tall4x32640", 4, 32640, 2, 32},
+                      // 50000 image pixels a target pixel: a scale no 16.16 transform entry holds.
+                      HugeCase{"strip2000000x2", 2000000, 2, 40, 1},
+                      // Pixel for pixel, in a target as wide as the image.
+                      HugeCase{"copy40000x1", 40000, 1, 40000, 1}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// Test that a drawing cut into pieces gives the pixels of the same drawing made at once, at the edges of
+// the pieces too: small pieces make every seam fall inside a small image. Fixed-point rounding of the
+// sample positions differs between the two, and may move one of pixman's 7-bit filter weights by a step:
+// 1/128 of a difference between neighbours of up to 255, so channels may differ by 2.
+TEST(BitmapContextTest, PiecesMatchOneDrawing) {
+    constexpr int width = 31;
+    constexpr int height = 29;
+    constexpr std::uint32_t sourceWidth = 23;
+    constexpr std::uint32_t sourceHeight = 17;
+    std::vector<std::uint8_t> bgra;
+    for (std::uint32_t i = 0; i < sourceWidth * sourceHeight; ++i) {
+        const auto a = static_cast<std::uint8_t>(i % 5 == 0 ? 128 : 255);
+        const auto premultiply = [a](unsigned c) { return static_cast<std::uint8_t>((c % 256) * a / 255); };
+        bgra.insert(bgra.end(), {premultiply(i * 29), premultiply(i * 71), premultiply(i * 13 + 40), a});
+    }
+    const ImageBitmap translucent = bitmapOf(sourceWidth, sourceHeight, bgra);
+    for (std::size_t i = 3; i < bgra.size(); i += 4) bgra[i] = 255;
+    const ImageBitmap opaqueImage = bitmapOf(sourceWidth, sourceHeight, bgra);
+
+    const auto draw = [&](const ImageBitmap& bitmap, const Rect& rect, int pieceSide) {
+        Memory memory(width, height, width * 4);
+        memory.fillPixels(background);
+        PixmanImage target{pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height,
+                                                    static_cast<std::uint32_t*>(memory.data()), width * 4)};
+        PixmanBitmapContext context(std::move(target), width, height, pieceSide);
+        EXPECT_TRUE(context.drawImage(rect, bitmap));
+        return std::vector<std::uint8_t>(memory.bytes(), memory.bytes() + width * height * 4);
+    };
+    const Rect rects[] = {{0, 0, width, height}, {0, 0, 7, 5},     {-3.3, 2.6, 20, 9},
+                          {1, 2, 23, 17},        {0, 0, 120, 90}, {4.5, -6.25, 2.5, 60}};
+    for (const ImageBitmap* bitmap : {&opaqueImage, &translucent}) {
+        for (const Rect& rect : rects) {
+            const std::vector<std::uint8_t> whole = draw(*bitmap, rect, kMaxPieceSide);
+            for (const int pieceSide : {1, 2, 5}) {
+                const std::vector<std::uint8_t> pieces = draw(*bitmap, rect, pieceSide);
+                for (std::size_t b = 0; b < whole.size(); ++b) {
+                    if (b % 4 == 3) continue; // the ignored byte
+                    ASSERT_LE(std::abs(whole[b] - pieces[b]), 2)
+                        << "rect " << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height
+                        << ", pieces of " << pieceSide << ", pixel " << (b / 4) % width << "," << (b / 4) / width;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

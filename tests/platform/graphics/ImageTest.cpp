@@ -157,6 +157,51 @@ DecodeCase interlacedRgba() {
     return c;
 }
 
+// A wide image whose samples come from the position, so that every pixel of a long row is checked.
+DecodeCase wide(const char* name, std::uint8_t colourType, std::uint8_t bitDepth, bool interlaced) {
+    DecodeCase c{name, colourType, bitDepth, 67, 5, {}, {}, true};
+    c.interlaced = interlaced;
+    const int maxSample = (1 << bitDepth) - 1;
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+        for (std::uint32_t x = 0; x < c.width; ++x) {
+            const auto r = static_cast<std::uint8_t>(x * 3 + y * 50);
+            const auto g = static_cast<std::uint8_t>(x * 7 + 20);
+            const auto b = static_cast<std::uint8_t>(255 - x * 2 - y);
+            const auto a = static_cast<std::uint8_t>((x + y) % 3 == 0 ? x * 3 : 255);
+            const auto wideSample = [bitDepth](std::uint8_t v) {
+                return bitDepth == 16 ? static_cast<std::uint16_t>(v * 0x0101) : std::uint16_t{v};
+            };
+            switch (colourType) {
+            case SPNG_COLOR_TYPE_TRUECOLOR:
+                c.samples.insert(c.samples.end(), {wideSample(r), wideSample(g), wideSample(b)});
+                c.expected.push_back({r, g, b, 255});
+                break;
+            case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
+                c.samples.insert(c.samples.end(), {wideSample(r), wideSample(g), wideSample(b), wideSample(a)});
+                c.expected.push_back({r, g, b, a});
+                c.opaque = false;
+                break;
+            case SPNG_COLOR_TYPE_GRAYSCALE:
+                c.samples.push_back(static_cast<std::uint16_t>(bitDepth == 16 ? wideSample(g) : g & maxSample));
+                c.expected.push_back({g, g, g, 255});
+                break;
+            default: {
+                // Palette: four entries by position, the first two translucent.
+                const std::uint16_t index = (x + y) % 4;
+                c.samples.push_back(index);
+                const std::uint8_t* entry = &fourColours[index * 3];
+                const std::uint8_t alpha = index == 0 ? 0 : index == 1 ? 100 : 255;
+                c.expected.push_back({entry[0], entry[1], entry[2], alpha});
+                c.palette = fourColours;
+                c.transparency = paletteAlphas({0, 100});
+                c.opaque = false;
+            }
+            }
+        }
+    }
+    return c;
+}
+
 DecodeCase interlacedGrey1() {
     DecodeCase c{"interlacedGrey1", grey, 1, 13, 10, {}, {}, true};
     c.interlaced = true;
@@ -197,6 +242,7 @@ TEST_P(ImageDecodeTest, DecodesToPremultipliedBgra) {
     EXPECT_EQ(bitmap->width(), c.width);
     EXPECT_EQ(bitmap->height(), c.height);
     EXPECT_EQ(bitmap->bytesPerRow(), std::size_t{c.width} * 4);
+    EXPECT_EQ(bitmap->byteSize(), bitmap->bytesPerRow() * c.height);
     const std::vector<std::uint8_t> pixels(bitmap->data(), bitmap->data() + bitmap->bytesPerRow() * c.height);
     EXPECT_EQ(pixels, premultipliedBgra(c.expected));
     EXPECT_EQ(bitmap->isOpaque(), c.opaque);
@@ -206,6 +252,15 @@ std::vector<DecodeCase> allDecodeCases() {
     auto cases = decodeCases();
     cases.push_back(interlacedRgba());
     cases.push_back(interlacedGrey1());
+    // Rows long enough for the vectorised row loops and their tails, in every form rows are decoded in.
+    cases.push_back(wide("wideRgb8", rgb, 8, false));
+    cases.push_back(wide("wideRgb16", rgb, 16, false));
+    cases.push_back(wide("wideRgba8PartialAlpha", rgba, 8, false));
+    cases.push_back(wide("wideGrey8", grey, 8, false));
+    cases.push_back(wide("widePalette8Alpha", indexed, 8, false));
+    cases.push_back(wide("wideInterlacedRgb8", rgb, 8, true));
+    cases.push_back(wide("wideInterlacedRgba16", rgba, 16, true));
+    cases.push_back(wide("wideInterlacedPalette8Alpha", indexed, 8, true));
     return cases;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -50,6 +51,36 @@ TEST(PixelBufferPool, ReleasedBufferIsReusedWithoutClearing) {
     EXPECT_EQ(again->baseAddress(), memory);
     for (std::size_t i = 0; i < size; ++i) {
         ASSERT_EQ(again->baseAddress()[i], static_cast<std::uint8_t>(i * 7)) << "byte " << i;
+    }
+}
+
+// Test that a new buffer starts as transparent black even where the allocator hands back memory that
+// held other bytes: blocks of the buffers' size are filled and freed first, so a reused block would show.
+TEST(PixelBufferPool, NewBufferStartsCleared) {
+    constexpr std::int64_t width = 48;
+    constexpr std::int64_t height = 20;
+    constexpr std::size_t bytesPerRow = 192; // 48 pixels of 4 bytes, already a multiple of rowAlignment
+    constexpr std::size_t size = bytesPerRow * height;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 64; ++i) {
+        void* block = std::aligned_alloc(rowAlignment, size);
+        ASSERT_TRUE(block);
+        std::memset(block, 0xa5, size);
+        blocks.push_back(block);
+    }
+    for (void* block : blocks) std::free(block);
+
+    auto pool = makePool(width, height);
+    std::vector<PixelBufferRef> held;
+    for (int i = 0; i < 8; ++i) {
+        PixelBufferRef buffer = pool->createPixelBuffer();
+        ASSERT_TRUE(buffer);
+        ASSERT_EQ(buffer->bytesPerRow(), bytesPerRow);
+        buffer->lockBaseAddress(LockFlags::ReadOnly);
+        const std::vector<std::uint8_t> bytes(buffer->baseAddress(), buffer->baseAddress() + size);
+        buffer->unlockBaseAddress(LockFlags::ReadOnly);
+        EXPECT_EQ(bytes, std::vector<std::uint8_t>(size, 0)) << "buffer " << i;
+        held.push_back(std::move(buffer));
     }
 }
 
