@@ -168,6 +168,26 @@ class EncoderLoad : public ::testing::Test {
         EXPECT_TRUE(video.frames.back().isAt(frames - 1, fps)) << output;
     }
 
+    // Checks one settled request of side x side frames: resolved with its output, which holds its own
+    // frames, pattern frames firstIndex, firstIndex + 1..., each at k / fps.
+    static void expectOwnFile(const foundation::Result<Value>& result, const fs::path& output, std::uint32_t side,
+                              int frames, int firstIndex) {
+        // Frames of one request look unlike any other request's: against its own source the PSNR is far
+        // above this, against another's far below.
+        constexpr double ownFramePsnr = 30;
+        ASSERT_TRUE(result) << result.error().localizedDescription();
+        ASSERT_EQ(*result.value().asString(), output.string());
+        const testing::VideoInfo video = testing::probeVideo(output.string());
+        EXPECT_EQ(video.width, static_cast<int>(side)) << output;
+        EXPECT_EQ(video.height, static_cast<int>(side)) << output;
+        ASSERT_EQ(video.frames.size(), static_cast<std::size_t>(frames)) << output;
+        for (int k = 0; k < frames; ++k) {
+            EXPECT_TRUE(video.frames[k].isAt(k, fps)) << output;
+            EXPECT_GE(testing::psnr(video.frames[k], testing::patternFrame(side, side, firstIndex + k)), ownFramePsnr)
+                << output << " frame " << k;
+        }
+    }
+
     const modules::AsyncFunctionDefinition& encodeFunction() const { return *definition_.findAsyncFunction("encode"); }
 
     void warmUp() {
@@ -270,8 +290,7 @@ TEST_F(EncoderLoad, LevelsOfRequestsAtOnce) {
     constexpr std::uint32_t side = 32;
     constexpr int framesEach = 3;
     constexpr int mostRequests = 150;
-    // Frames of one request look unlike any other request's: PSNR against the own source is far above it.
-    constexpr double ownFramePsnr = 30;
+    constexpr int checkThreads = 4;
     static_assert(levels[0] == 1, "the first level measures one encode alone");
     // The threads one encode adds (x264's, the converter's, the writer's, the job's worker), as the first
     // level measures them, with room for one the sampling missed.
@@ -305,20 +324,18 @@ TEST_F(EncoderLoad, LevelsOfRequestsAtOnce) {
         const std::size_t maxThreads = threadPeak.stop();
         const std::size_t peakRss = peakResidentBytes();
 
-        for (int r = 0; r < level; ++r) {
-            const fs::path output = dir_ / ("level" + std::to_string(level) + "-" + std::to_string(r) + ".mp4");
-            expectEncoded(outcomes[r], output, framesEach);
-            if (::testing::Test::HasFatalFailure()) return;
-            const testing::VideoInfo video = testing::probeVideo(output.string());
-            EXPECT_EQ(video.width, static_cast<int>(side));
-            EXPECT_EQ(video.height, static_cast<int>(side));
-            for (int k = 0; k < framesEach; ++k) {
-                EXPECT_TRUE(video.frames[k].isAt(k, fps)) << output;
-                EXPECT_GE(testing::psnr(video.frames[k], testing::patternFrame(side, side, r * framesEach + k)),
-                          ownFramePsnr)
-                    << output << " frame " << k;
-            }
+        // Decoding is the slow part under a sanitizer, so the files are checked on a few threads.
+        std::vector<std::thread> checkers;
+        for (int c = 0; c < checkThreads; ++c) {
+            checkers.emplace_back([&, c] {
+                for (int r = c; r < level; r += checkThreads) {
+                    const fs::path output =
+                        dir_ / ("level" + std::to_string(level) + "-" + std::to_string(r) + ".mp4");
+                    expectOwnFile(outcomes[r], output, side, framesEach, r * framesEach);
+                }
+            });
         }
+        for (std::thread& checker : checkers) checker.join();
 
         if (level == 1) threadsPerEncode = maxThreads - std::min(maxThreads, before.threads) + threadsMissed;
         // Workers that an encode left idle linger on the queue for a while, one for each place at most.
