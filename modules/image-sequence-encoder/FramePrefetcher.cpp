@@ -16,9 +16,9 @@ namespace {
 // budget sooner: the loaded image's own size replaces the estimate.
 constexpr std::size_t decodedBytesPerPixel = 4;
 
-// Four frames ahead keep x264 fed at 1080p (8 MiB a frame, 40 MiB with the one being drawn) while
-// loading overlaps drawing; 64 MiB caps what one job holds however large its frames, so a frame of
-// 8192 x 8192 (256 MiB) loads only once the one before it has gone.
+// Four frames ahead keep x264 fed at 1080p (8 MiB a frame, 40 MiB with the one being drawn); 64 MiB
+// caps what one job reads ahead beyond the next frame, so frames of 8192 x 8192 (256 MiB) load two at a
+// time: the one being taken and the one after it.
 constexpr std::size_t standardFramesAhead = 4;
 constexpr std::size_t standardJobBytes = 64u << 20;
 
@@ -182,7 +182,9 @@ void FramePrefetcher::readAhead(std::size_t k) {
     while (nextToStart_ < state.paths.size() && nextToStart_ - k <= limits_.framesAhead) {
         const std::size_t j = nextToStart_;
         const std::size_t bytes = estimate(j);
-        {
+        // The frame right after the one being taken may always load beside it, so decoding overlaps
+        // drawing however large the frames; only the process's budget can hold it back.
+        if (j > k + 1) {
             // The job's count only falls meanwhile (settling, letting go), so the test stays true.
             std::lock_guard lock(state.mutex);
             if (state.jobBytes > limits_.jobBytes || bytes > limits_.jobBytes - state.jobBytes) return;

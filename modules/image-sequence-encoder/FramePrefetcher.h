@@ -5,10 +5,10 @@
 //
 // Memory is counted in decoded bytes: each frame's size is read from its header before it loads, and
 // the bytes stay counted from then until the loop lets go of the image it was handed. Reading ahead
-// takes at most limits.framesAhead frames beyond the one being taken, only while one job's frames fit in
-// limits.jobBytes and the process's budget has room without keeping any other job from its next frame.
-// The frame being taken always proceeds, however large: it waits for room in the process's budget, or
-// for nothing at all to be counted there, and never counts against the job's own limit.
+// takes at most limits.framesAhead frames beyond the one being taken, and only while the process's
+// budget has room without keeping any other job from its next frame; beyond the first frame ahead, also
+// only while the job's frames fit in limits.jobBytes. The frame being taken always proceeds, however
+// large: it waits for room in the process's budget, or for nothing at all to be counted there.
 //
 // Loads run on the load executor. A frame that no executor thread has started yet when its turn comes
 // is loaded by the caller itself, so take() never waits for work that is queued behind other jobs' work;

@@ -114,15 +114,16 @@ struct BudgetCase {
 };
 
 // Test that what the frames of one job and of all jobs hold never exceeds the limits, counted in
-// decoded bytes, with at least one frame at a time whatever its size: small frames limited by the count
-// ahead and by the job's bytes, frames larger than a job's or the process's whole budget, and several
-// jobs over one process budget.
+// decoded bytes, whatever the frame size: small frames limited by the count ahead and by the job's bytes,
+// frames larger than a job's budget (the one taken and the one after it), larger than the process's
+// whole budget (one at a time), and several jobs over one process budget.
 TEST(FramePrefetcher, HeldBytesStayWithinTheBudgets) {
     const std::size_t kib = 1024;
     const BudgetCase cases[] = {
         {"count ahead limits small frames", 8, 2, 1024 * kib, 1024 * kib, 1, 3},
         {"job bytes limit", 16, 8, 3 * 1024, 1024 * kib, 1, 3},
-        {"frame larger than the job's budget", 64, 4, 8 * kib, 1024 * kib, 1, 1},
+        {"job bytes beyond the next frame", 16, 8, 1024, 1024 * kib, 1, 2},
+        {"frame larger than the job's budget", 64, 4, 8 * kib, 1024 * kib, 1, 2},
         {"frame larger than the process's budget", 64, 4, 1024 * kib, 8 * kib, 1, 1},
         {"jobs share the process's budget", 16, 4, 1024 * kib, 3 * 1024, 4, 3},
         {"large frames across jobs", 64, 4, 1024 * kib, 20 * kib, 4, 1},
@@ -152,7 +153,7 @@ TEST(FramePrefetcher, HeldBytesStayWithinTheBudgets) {
         for (std::thread& t : jobs) t.join();
 
         const std::size_t frameBytes = stubs[0]->frameBytes();
-        const std::size_t jobLimit = std::max(frameBytes, std::min(c.jobBytes, (c.framesAhead + 1) * frameBytes));
+        const std::size_t jobLimit = std::min(std::max(2 * frameBytes, c.jobBytes), (c.framesAhead + 1) * frameBytes);
         for (const auto& live : jobLive) EXPECT_LE(live->peak(), jobLimit);
         EXPECT_LE(processLive.peak(), std::max(frameBytes, c.processBytes));
         EXPECT_LE(processLive.peak(), c.mostFramesAtOnce * frameBytes);
@@ -220,8 +221,9 @@ TEST(FramePrefetcher, StoppingWaitsForRunningLoads) {
     EXPECT_EQ(frames.loadsStarted, started);
 }
 
-// Test with real PNG files larger than the job's budget that the loads go one frame at a time and
-// budget each frame by its decoded size, and that small frames read ahead up to the job's bytes.
+// Test with real PNG files larger than the job's budget that the loads go two frames at a time (the one
+// taken and the one after it) and budget each frame by its decoded size, and that small frames read
+// ahead up to the job's bytes.
 TEST(FramePrefetcher, BudgetsRealFilesByTheirDecodedSize) {
     struct FileCase {
         std::uint32_t side;
@@ -229,7 +231,7 @@ TEST(FramePrefetcher, BudgetsRealFilesByTheirDecodedSize) {
         std::size_t peakBytes;
     };
     const FileCase cases[] = {
-        {1024, 1u << 20, 1024u * 1024 * bytesPerPixel},  // 4 MiB frames over a 1 MiB job budget: one at a time
+        {1024, 1u << 20, 2 * 1024u * 1024 * bytesPerPixel}, // 4 MiB frames over a 1 MiB job budget: two
         {128, 256u << 10, 4 * 128u * 128 * bytesPerPixel}, // 64 KiB frames: four fit
     };
     for (const FileCase& c : cases) {
