@@ -14,7 +14,7 @@ struct EncodeJob {
     concurrency::CompletionHandle<std::string> handle;
 };
 
-// Submits the job to the global user-initiated queue and returns at once.
+// Submits the job to the global user-initiated queue once the encode gate admits it, and returns at once.
 void scheduleEncode(concurrency::CompletionHandle<std::string> handle, const EncoderParams& params);
 
 // The work item's body: runs the whole encoding on this thread, then settles the handle exactly once,

@@ -118,8 +118,8 @@ foundation::Result<void> appendFrames(const EncoderParams& params, const WriterC
     for (const std::string& name : names) {
         if (isPngName(name)) framePaths.push_back(framePath(params.folder, name));
     }
-    // Frames decode ahead on other workers; each is still taken, logged and appended in order.
-    FramePrefetcher prefetcher(framePaths, FramePrefetcher::defaultWindow());
+    // Frames decode ahead on the load executor; each is still taken, logged and appended in order.
+    FramePrefetcher prefetcher(framePaths);
 
     const media::Time frameDuration = media::timeMake(1, params.fps);
     std::int64_t counter = 0;

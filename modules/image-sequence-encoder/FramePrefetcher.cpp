@@ -1,49 +1,244 @@
 #include "modules/image-sequence-encoder/FramePrefetcher.h"
 
-#include "platform/dispatch/Queue.h"
+#include "platform/foundation/Machine.h"
+#include "platform/graphics/ImageSize.h"
 
 #include <algorithm>
-#include <thread>
+#include <cassert>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
 
 namespace marvolen::encoder {
+namespace {
 
-FramePrefetcher::FramePrefetcher(std::vector<std::string> paths, std::size_t window)
-    : paths_(std::move(paths)), window_(std::max<std::size_t>(window, 1)), state_(std::make_shared<State>()) {
-    state_->slots.resize(paths_.size());
-    while (nextToStart_ < std::min(window_, paths_.size())) startLoad(nextToStart_++);
+// graphics::Image holds 4 bytes a pixel (premultiplied BGRA). A decoder that keeps fewer only frees
+// budget sooner: the loaded image's own size replaces the estimate.
+constexpr std::size_t decodedBytesPerPixel = 4;
+
+// Four frames ahead keep x264 fed at 1080p (8 MiB a frame, 40 MiB with the one being drawn); 64 MiB
+// caps what one job reads ahead beyond the next frame, so frames of 8192 x 8192 (256 MiB) load two at a
+// time: the one being taken and the one after it.
+constexpr std::size_t standardFramesAhead = 4;
+constexpr std::size_t standardJobBytes = 64u << 20;
+
+// What all jobs may hold at once: 512 MiB, or an eighth of the machine's memory where that is less. It
+// does not grow with processors or requests; each job still gets its next frame when the budget is full,
+// only later.
+constexpr std::size_t processBytesCap = 512u << 20;
+constexpr std::size_t processMemoryShare = 8;
+// Room for a few 1080p frames on a machine that does not say how much memory it has.
+constexpr std::size_t processBytesFallback = 64u << 20;
+
+// A frame whose header does not tell its size counts as the largest image that loads at all.
+constexpr std::size_t unknownFrameBytes = graphics::maxImagePixels * decodedBytesPerPixel;
+
+std::size_t bytesOf(const std::shared_ptr<graphics::Image>& image) {
+    const std::shared_ptr<const graphics::ImageBitmap> bitmap = image ? image->bitmap() : nullptr;
+    return bitmap ? bitmap->byteSize() : 0;
 }
+
+} // namespace
+
+FrameSource FrameSource::files() {
+    return {[](const std::string& path) -> std::optional<std::size_t> {
+                const std::optional<graphics::PixelSize> size = graphics::imageSizeOfFile(path);
+                if (!size) return std::nullopt;
+                return std::size_t{size->width} * size->height * decodedBytesPerPixel;
+            },
+            [](const std::string& path) { return graphics::Image::contentsOfFile(path); }};
+}
+
+ReadAheadLimits ReadAheadLimits::standard() { return {standardFramesAhead, standardJobBytes}; }
+
+ByteBudget& FramePrefetcher::processBudget() {
+    static ByteBudget budget([] {
+        const std::size_t memory = foundation::physicalMemoryBytes();
+        return memory == 0 ? processBytesFallback : std::min(processBytesCap, memory / processMemoryShare);
+    }());
+    return budget;
+}
+
+struct FramePrefetcher::State {
+    enum class Phase { NotStarted, Queued, Loading, Loaded, HandedOut, Withdrawn };
+    struct Slot {
+        Phase phase = Phase::NotStarted;
+        std::size_t bytes = 0; // counted in the job's and the process's budgets
+        std::shared_ptr<graphics::Image> image;
+    };
+
+    State(std::vector<std::string> p, FrameSource s, ByteBudget& b)
+        : paths(std::move(p)), source(std::move(s)), process(b), slots(paths.size()) {}
+
+    // Replaces the slot's estimate with what the image really holds. Called with the lock held.
+    void settle(Slot& slot, std::shared_ptr<graphics::Image> loaded) {
+        const std::size_t actual = bytesOf(loaded);
+        if (actual < slot.bytes) {
+            uncount(slot.bytes - actual);
+        } else if (actual > slot.bytes) {
+            process.add(actual - slot.bytes);
+            jobBytes += actual - slot.bytes;
+        }
+        slot.bytes = actual;
+        slot.image = std::move(loaded);
+    }
+
+    // Called with the lock held.
+    void uncount(std::size_t bytes) {
+        assert(bytes <= jobBytes);
+        jobBytes -= bytes;
+        process.release(bytes);
+    }
+
+    // The body of an executor task: loads frame k unless the caller took it over or it was withdrawn.
+    void load(std::size_t k) {
+        {
+            std::lock_guard lock(mutex);
+            if (slots[k].phase != Phase::Queued) return;
+            slots[k].phase = Phase::Loading;
+            ++loadsRunning;
+        }
+        std::shared_ptr<graphics::Image> image = source.load(paths[k]);
+        {
+            std::lock_guard lock(mutex);
+            settle(slots[k], std::move(image));
+            slots[k].phase = Phase::Loaded;
+            --loadsRunning;
+        }
+        changed.notify_all();
+    }
+
+    const std::vector<std::string> paths;
+    const FrameSource source;
+    ByteBudget& process;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Slot> slots;
+    std::size_t jobBytes = 0;
+    std::size_t loadsRunning = 0;
+};
+
+namespace {
+
+// A handed-out image and its bytes: they stay counted until the caller lets go of the image.
+template <class State>
+struct HeldFrame {
+    HeldFrame(std::shared_ptr<State> s, std::size_t b, std::shared_ptr<graphics::Image> i)
+        : state(std::move(s)), bytes(b), image(std::move(i)) {}
+    HeldFrame(const HeldFrame&) = delete;
+    HeldFrame& operator=(const HeldFrame&) = delete;
+
+    std::shared_ptr<State> state;
+    std::size_t bytes;
+    std::shared_ptr<graphics::Image> image;
+
+    ~HeldFrame() {
+        image.reset();
+        std::lock_guard lock(state->mutex);
+        state->uncount(bytes);
+    }
+};
+
+} // namespace
+
+FramePrefetcher::FramePrefetcher(std::vector<std::string> paths, FrameSource source, ReadAheadLimits limits,
+                                 ByteBudget& processBudget, LoadExecutor& executor)
+    : limits_(limits), executor_(executor),
+      state_(std::make_shared<State>(std::move(paths), std::move(source), processBudget)),
+      estimates_(state_->paths.size()) {}
+
+FramePrefetcher::FramePrefetcher(std::vector<std::string> paths)
+    : FramePrefetcher(std::move(paths), FrameSource::files(), ReadAheadLimits::standard(), processBudget(),
+                      LoadExecutor::shared()) {}
 
 FramePrefetcher::~FramePrefetcher() {
     std::unique_lock lock(state_->mutex);
-    state_->changed.wait(lock, [this] { return state_->running == 0; });
-}
-
-std::size_t FramePrefetcher::defaultWindow() {
-    // Half the cores keeps the writer fed; more only holds more decoded frames (8 MiB each at 1080p)
-    // while x264 already has every core busy.
-    return std::max(2u, std::thread::hardware_concurrency() / 2);
-}
-
-void FramePrefetcher::startLoad(std::size_t k) {
-    {
-        std::lock_guard lock(state_->mutex);
-        ++state_->running;
+    for (State::Slot& slot : state_->slots) {
+        if (slot.phase == State::Phase::Queued) {
+            slot.phase = State::Phase::Withdrawn;
+            state_->uncount(std::exchange(slot.bytes, 0));
+        }
     }
-    dispatch::async(dispatch::globalQueue(dispatch::QoS::UserInitiated), [state = state_, k, path = paths_[k]] {
-        std::shared_ptr<graphics::Image> image = graphics::Image::contentsOfFile(path);
-        std::lock_guard lock(state->mutex);
-        state->slots[k].image = std::move(image);
-        state->slots[k].loaded = true;
-        --state->running;
-        state->changed.notify_all();
-    });
+    state_->changed.wait(lock, [this] { return state_->loadsRunning == 0; });
+    for (State::Slot& slot : state_->slots) {
+        if (slot.phase == State::Phase::Loaded) {
+            slot.phase = State::Phase::Withdrawn;
+            slot.image.reset();
+            state_->uncount(std::exchange(slot.bytes, 0));
+        }
+    }
+}
+
+std::size_t FramePrefetcher::estimate(std::size_t k) {
+    if (!estimates_[k]) {
+        estimates_[k] = state_->source.decodedBytes(state_->paths[k]).value_or(unknownFrameBytes);
+    }
+    return *estimates_[k];
+}
+
+void FramePrefetcher::readAhead(std::size_t k) {
+    State& state = *state_;
+    while (nextToStart_ < state.paths.size() && nextToStart_ - k <= limits_.framesAhead) {
+        const std::size_t j = nextToStart_;
+        const std::size_t bytes = estimate(j);
+        // The frame right after the one being taken may always load beside it, so decoding overlaps
+        // drawing however large the frames; only the process's budget can hold it back.
+        if (j > k + 1) {
+            // The job's count only falls meanwhile (settling, letting go), so the test stays true.
+            std::lock_guard lock(state.mutex);
+            if (state.jobBytes > limits_.jobBytes || bytes > limits_.jobBytes - state.jobBytes) return;
+        }
+        if (!state.process.tryReserve(bytes)) return;
+        {
+            std::lock_guard lock(state.mutex);
+            state.jobBytes += bytes;
+            state.slots[j].bytes = bytes;
+            state.slots[j].phase = State::Phase::Queued;
+        }
+        executor_.post([state = state_, j] { state->load(j); });
+        ++nextToStart_;
+    }
 }
 
 std::shared_ptr<graphics::Image> FramePrefetcher::take(std::size_t k) {
-    if (nextToStart_ < paths_.size()) startLoad(nextToStart_++);
-    std::unique_lock lock(state_->mutex);
-    state_->changed.wait(lock, [&] { return state_->slots[k].loaded; });
-    return std::move(state_->slots[k].image);
+    State& state = *state_;
+    assert(k < state.paths.size() && k <= nextToStart_);
+    bool loadHere = false;
+    if (nextToStart_ == k) {
+        // The frame needed now proceeds whatever its size, once the process's budget lets it.
+        const std::size_t bytes = estimate(k);
+        state.process.reserve(bytes);
+        std::lock_guard lock(state.mutex);
+        state.jobBytes += bytes;
+        state.slots[k].bytes = bytes;
+        state.slots[k].phase = State::Phase::Loading;
+        ++nextToStart_;
+        loadHere = true;
+    }
+    readAhead(k);
+
+    std::unique_lock lock(state.mutex);
+    State::Slot& slot = state.slots[k];
+    if (slot.phase == State::Phase::Queued) {
+        // No executor thread has started it: load it here rather than wait behind other work.
+        slot.phase = State::Phase::Loading;
+        loadHere = true;
+    }
+    if (loadHere) {
+        lock.unlock();
+        std::shared_ptr<graphics::Image> image = state.source.load(state.paths[k]);
+        lock.lock();
+        state.settle(slot, std::move(image));
+    } else {
+        state.changed.wait(lock, [&] { return slot.phase == State::Phase::Loaded; });
+    }
+    slot.phase = State::Phase::HandedOut;
+    auto held = std::make_shared<HeldFrame<State>>(state_, std::exchange(slot.bytes, 0), std::move(slot.image));
+    lock.unlock();
+    if (!held->image) return nullptr;
+    graphics::Image* image = held->image.get();
+    return {std::move(held), image};
 }
 
 } // namespace marvolen::encoder

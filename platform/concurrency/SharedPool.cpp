@@ -1,5 +1,7 @@
 #include "platform/concurrency/SharedPool.h"
 
+#include "platform/foundation/Machine.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -57,7 +59,7 @@ private:
 
 Pool& pool() {
     // The pool lives for the whole process; its threads are never joined.
-    static Pool* const instance = new Pool(std::clamp<std::size_t>(std::thread::hardware_concurrency(), minThreads, maxThreads));
+    static Pool* const instance = new Pool(std::clamp<std::size_t>(foundation::availableProcessorCount(), minThreads, maxThreads));
     return *instance;
 }
 

@@ -1,8 +1,10 @@
-// Load on "encode" through the module call path: many requests at once, and many in a row in one process.
-// Every output is decoded, and the process's memory, open descriptors and threads must come back to where
-// they stood after a warm-up. The figures are printed (and recorded as test properties) for the record;
+// Load on "encode" through the module call path: many requests at once, up to far more than the encodes
+// the process runs at a time, and many in a row in one process. Every output is decoded; threads and
+// memory stay within what the encodes in flight account for, and come back to where they stood after a
+// warm-up. The figures are printed (and recorded as test properties) for the record;
 // the test asserts no speed.
 
+#include "modules/image-sequence-encoder/EncodeAdmission.h"
 #include "modules/image-sequence-encoder/ExpoImageSequenceEncoderModule.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/Log.h"
@@ -137,23 +139,23 @@ class EncoderLoad : public ::testing::Test {
     }
     void TearDown() override { foundation::setLogSink(std::move(previousSink_)); }
 
-    // A folder of count frames, each a distinct colour.
-    fs::path framesFolder(const std::string& name, int count) {
+    // A folder of count frames, each a distinct colour: pattern frames firstIndex, firstIndex + 1...
+    fs::path framesFolder(const std::string& name, int count, std::uint32_t side = frameSide, int firstIndex = 0) {
         const fs::path folder = dir_ / name;
         fs::create_directories(folder);
         for (int i = 0; i < count; ++i) {
             char file[32];
             std::snprintf(file, sizeof file, "f%02d.png", i);
-            testing::writePng(folder / file, testing::patternFrame(frameSide, frameSide, i), true);
+            testing::writePng(folder / file, testing::patternFrame(side, side, firstIndex + i), true);
         }
         return folder;
     }
 
-    ValueMap request(const fs::path& folder, const fs::path& output) const {
+    ValueMap request(const fs::path& folder, const fs::path& output, std::uint32_t side = frameSide) const {
         return ValueMap{{"folder", folder.string()},
                         {"fps", double(fps)},
-                        {"width", double(frameSide)},
-                        {"height", double(frameSide)},
+                        {"width", double(side)},
+                        {"height", double(side)},
                         {"output", output.string()}};
     }
 
@@ -164,6 +166,26 @@ class EncoderLoad : public ::testing::Test {
         const testing::VideoInfo video = testing::probeVideo(output.string());
         ASSERT_EQ(video.frames.size(), static_cast<std::size_t>(frames)) << output;
         EXPECT_TRUE(video.frames.back().isAt(frames - 1, fps)) << output;
+    }
+
+    // Checks one settled request of side x side frames: resolved with its output, which holds its own
+    // frames, pattern frames firstIndex, firstIndex + 1..., each at k / fps.
+    static void expectOwnFile(const foundation::Result<Value>& result, const fs::path& output, std::uint32_t side,
+                              int frames, int firstIndex) {
+        // Frames of one request look unlike any other request's: against its own source the PSNR is far
+        // above this, against another's far below.
+        constexpr double ownFramePsnr = 30;
+        ASSERT_TRUE(result) << result.error().localizedDescription();
+        ASSERT_EQ(*result.value().asString(), output.string());
+        const testing::VideoInfo video = testing::probeVideo(output.string());
+        EXPECT_EQ(video.width, static_cast<int>(side)) << output;
+        EXPECT_EQ(video.height, static_cast<int>(side)) << output;
+        ASSERT_EQ(video.frames.size(), static_cast<std::size_t>(frames)) << output;
+        for (int k = 0; k < frames; ++k) {
+            EXPECT_TRUE(video.frames[k].isAt(k, fps)) << output;
+            EXPECT_GE(testing::psnr(video.frames[k], testing::patternFrame(side, side, firstIndex + k)), ownFramePsnr)
+                << output << " frame " << k;
+        }
     }
 
     const modules::AsyncFunctionDefinition& encodeFunction() const { return *definition_.findAsyncFunction("encode"); }
@@ -232,6 +254,107 @@ TEST_F(EncoderLoad, TwoHundredRequestsInARow) {
     const Level after = levelOnceIdle(before.threads);
     report("sequential", sequentialRequests, seconds, before, after);
     expectBackToLevel(before, after);
+}
+
+// The most threads the process had while it ran, sampled every millisecond.
+class ThreadPeak {
+public:
+    ThreadPeak() : peak_(threads()), sampler_([this] {
+        while (!stop_.load()) {
+            peak_.store(std::max(peak_.load(), threads()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }) {}
+    ~ThreadPeak() { stop(); }
+    // Stops sampling and answers the peak, the sampler's own thread not counted.
+    std::size_t stop() {
+        stop_.store(true);
+        if (sampler_.joinable()) sampler_.join();
+        return peak_.load() - 1;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<std::size_t> peak_;
+    std::thread sampler_;
+};
+
+// Forgets the peak resident set, so that the next reading covers only what follows.
+void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Test, for a table of levels up to far more requests than run at a time, that every request started
+// together resolves with its own whole file (three frames, each its own colours, at k / fps) and that the
+// process's threads and memory stay within what the encodes in flight account for, whatever the level.
+TEST_F(EncoderLoad, LevelsOfRequestsAtOnce) {
+    constexpr int levels[] = {1, 16, 64, 100, 150};
+    constexpr std::uint32_t side = 32;
+    constexpr int framesEach = 3;
+    constexpr int mostRequests = 150;
+    constexpr int checkThreads = 4;
+    static_assert(levels[0] == 1, "the first level measures one encode alone");
+    // The threads one encode adds (x264's, the converter's, the writer's, the job's worker), as the first
+    // level measures them, with room for one the sampling missed.
+    constexpr std::size_t threadsMissed = 2;
+    std::size_t threadsPerEncode = 0;
+    const EncodeAdmission::Limits gate = EncodeAdmission::shared().limits();
+
+    std::vector<fs::path> folders;
+    for (int r = 0; r < mostRequests; ++r) {
+        folders.push_back(framesFolder("r" + std::to_string(r), framesEach, side, r * framesEach));
+    }
+    warmUp();
+
+    for (const int level : levels) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const Level before = levelOnceIdle(std::numeric_limits<std::size_t>::max());
+        resetPeakResident();
+        ThreadPeak threadPeak;
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::promise<foundation::Result<Value>>> settled(level);
+        std::vector<std::future<foundation::Result<Value>>> results;
+        for (int r = 0; r < level; ++r) {
+            results.push_back(settled[r].get_future());
+            const fs::path output = dir_ / ("level" + std::to_string(level) + "-" + std::to_string(r) + ".mp4");
+            modules::callAsyncFunction(encodeFunction(), {Value(request(folders[r], output, side))},
+                                       [&settled, r](foundation::Result<Value> v) { settled[r].set_value(std::move(v)); });
+        }
+        std::vector<foundation::Result<Value>> outcomes;
+        for (auto& result : results) outcomes.push_back(result.get());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::size_t maxThreads = threadPeak.stop();
+        const std::size_t peakRss = peakResidentBytes();
+
+        // Decoding is the slow part under a sanitizer, so the files are checked on a few threads.
+        std::vector<std::thread> checkers;
+        for (int c = 0; c < checkThreads; ++c) {
+            checkers.emplace_back([&, c] {
+                for (int r = c; r < level; r += checkThreads) {
+                    const fs::path output =
+                        dir_ / ("level" + std::to_string(level) + "-" + std::to_string(r) + ".mp4");
+                    expectOwnFile(outcomes[r], output, side, framesEach, r * framesEach);
+                }
+            });
+        }
+        for (std::thread& checker : checkers) checker.join();
+
+        if (level == 1) threadsPerEncode = maxThreads - std::min(maxThreads, before.threads) + threadsMissed;
+        // Workers that an encode left idle linger on the queue for a while, one for each place at most.
+        const std::size_t inFlight = std::min<std::size_t>(level, gate.maxJobs);
+        EXPECT_LE(maxThreads, before.threads + inFlight * threadsPerEncode + gate.maxJobs)
+            << "encodes in flight at most " << gate.maxJobs << ", " << threadsPerEncode << " threads each";
+        if (rssIsMeaningful) {
+            EXPECT_LE(peakRss, before.rss + inFlight * EncodeAdmission::estimatedBytes(side, side))
+                << "peak RSS " << mib(peakRss) << " MiB";
+        }
+        std::printf("level %3d: %.2f s; peak RSS %.1f MiB (%.1f MiB before); threads at most %zu (%zu before); "
+                    "encodes in flight at most %zu\n",
+                    level, seconds, mib(peakRss), mib(before.rss), maxThreads, before.threads, gate.maxJobs);
+        ::testing::Test::RecordProperty("level_" + std::to_string(level) + "_wall_ms", static_cast<int>(seconds * 1000));
+        ::testing::Test::RecordProperty("level_" + std::to_string(level) + "_peak_rss_kib",
+                                        static_cast<int>(peakRss / 1024));
+        ::testing::Test::RecordProperty("level_" + std::to_string(level) + "_max_threads",
+                                        static_cast<int>(maxThreads));
+    }
 }
 
 } // namespace
