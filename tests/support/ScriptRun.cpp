@@ -52,7 +52,7 @@ std::string ScriptRun::pump() {
 
     const script::JsString expression("JSON.stringify(results)");
     JSValueRef value = JSEvaluateScript(factory_->host()->context(), expression.get(), nullptr, nullptr, 1, nullptr);
-    return value ? script::valueToString(factory_->host()->context(), value) : "no value";
+    return value ? script::valueToString(factory_->host()->context(), value, nullptr).value_or("no text") : "no value";
 }
 
 std::string json(std::string text) {
