@@ -31,6 +31,18 @@ const std::string* textOption(const modules::ValueMap& options, std::string_view
     return it == options.end() ? nullptr : it->second.asString();
 }
 
+// A text that names a file as it stands: the file system reads a path only up to its first NUL, so a
+// text holding one would name another file.
+bool isPathText(std::string_view text) {
+    return text.find('\0') == std::string_view::npos;
+}
+
+// A text option that can name a file; a text holding a NUL is not one.
+const std::string* pathOption(const modules::ValueMap& options, std::string_view key) {
+    const std::string* text = textOption(options, key);
+    return text && isPathText(*text) ? text : nullptr;
+}
+
 const double* numberOption(const modules::ValueMap& options, std::string_view key) {
     const auto it = options.find(key);
     return it == options.end() ? nullptr : it->second.asNumber();
@@ -39,7 +51,7 @@ const double* numberOption(const modules::ValueMap& options, std::string_view ke
 } // namespace
 
 foundation::Result<EncoderParams> readEncoderParams(const modules::ValueMap& options) {
-    const std::string* folder = textOption(options, "folder");
+    const std::string* folder = pathOption(options, "folder");
     if (!folder) return makeEncoderError(EncoderErrorCode::MissingOptions);
     const double* fps = numberOption(options, "fps");
     if (!fps) return makeEncoderError(EncoderErrorCode::MissingOptions);
@@ -47,7 +59,7 @@ foundation::Result<EncoderParams> readEncoderParams(const modules::ValueMap& opt
     if (!width) return makeEncoderError(EncoderErrorCode::MissingOptions);
     const double* height = numberOption(options, "height");
     if (!height) return makeEncoderError(EncoderErrorCode::MissingOptions);
-    const std::string* output = textOption(options, "output");
+    const std::string* output = pathOption(options, "output");
     if (!output) return makeEncoderError(EncoderErrorCode::MissingOptions);
 
     const std::string* container = textOption(options, "container");
@@ -59,6 +71,10 @@ foundation::Result<EncoderParams> readEncoderParams(const modules::ValueMap& opt
     params.container = container ? foundation::lowercased(*container) : std::string(defaultContainer);
     params.folder = resolveFilePath(*folder);
     params.output = resolveFilePath(*output);
+    // A "file" URL's path is percent-decoded, and "%00" decodes to a NUL.
+    if (!isPathText(params.folder) || !isPathText(params.output)) {
+        return makeEncoderError(EncoderErrorCode::MissingOptions);
+    }
     return params;
 }
 

@@ -12,8 +12,12 @@
 namespace marvolen::encoder {
 
 // The options as a record: code 1 "Missing options" when "folder", "fps", "width", "height" or "output"
-// is absent or of another kind (checked in that order, before anything is logged). The paths are
-// resolved, folder first.
+// is absent or of another kind (checked in that order, before anything is logged). A "folder" or
+// "output" text holding a NUL counts as another kind, as does a script text holding a lone surrogate
+// (an IllFormedText): neither can name a file whole. The paths are resolved, folder first; a resolved
+// path holding a NUL (a "file" URL with "%00") is refused the same way, after the resolution's lines and
+// before the request's own line. "container" is only compared, so it is kept whole, NUL and all; one
+// that is not a text, an IllFormedText included, means "mp4".
 [[nodiscard]] foundation::Result<EncoderParams> readEncoderParams(const modules::ValueMap& options);
 
 // Resolves with the output path, or fails with the job's error unchanged.

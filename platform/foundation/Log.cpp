@@ -1,5 +1,7 @@
 #include "platform/foundation/Log.h"
 
+#include "platform/foundation/Utf8.h"
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +15,30 @@ extern char* program_invocation_short_name;
 namespace marvolen::foundation {
 namespace {
 
+// The escaped form of the character or ill-formed subpart at position, and its length in the line; empty
+// when it is written as it is.
+std::string escapeAt(std::string_view line, std::size_t position, std::size_t& length) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const Utf8Step step = nextUtf8(line, position);
+    length = step.length;
+    const bool control = step.valid && (step.scalar < 0x20 || (step.scalar >= 0x7F && step.scalar <= 0x9F));
+    if (step.valid && !control) return {};
+    switch (step.valid ? step.scalar : 0x100) {
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    default: break;
+    }
+    std::string escaped;
+    for (std::size_t i = position; i < position + length; ++i) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        escaped += "\\x";
+        escaped += hex[byte >> 4];
+        escaped += hex[byte & 0xF];
+    }
+    return escaped;
+}
+
 void writeToStandardError(std::string_view line) {
     using namespace std::chrono;
     const auto now = system_clock::now();
@@ -22,9 +48,10 @@ void writeToStandardError(std::string_view line) {
     localtime_r(&seconds, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    const std::string escaped = escapeLogLine(line);
     std::fprintf(stderr, "%s.%03lld %s[%d] %.*s\n", stamp, static_cast<long long>(millis),
-                 program_invocation_short_name, static_cast<int>(getpid()), static_cast<int>(line.size()),
-                 line.data());
+                 program_invocation_short_name, static_cast<int>(getpid()), static_cast<int>(escaped.size()),
+                 escaped.data());
 }
 
 struct Logger {
@@ -39,6 +66,27 @@ Logger& logger() {
 }
 
 } // namespace
+
+std::string escapeLogLine(std::string_view line) {
+    std::string out;
+    out.reserve(line.size());
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < line.size(); i += length) {
+        std::string escaped = escapeAt(line, i, length);
+        if (!escaped.empty()) {
+            out += escaped;
+        } else if (line[i] == '\\' && i + 1 < line.size()) {
+            std::size_t nextLength = 0;
+            const char next = line[i + 1];
+            const bool startsAnEscape = next == 'n' || next == 'r' || next == 't' || next == 'x' || next == '\\' ||
+                                        !escapeAt(line, i + 1, nextLength).empty();
+            out += startsAnEscape ? "\\\\" : "\\";
+        } else {
+            out.append(line, i, length);
+        }
+    }
+    return out;
+}
 
 void log(std::string_view line) {
     Logger& l = logger();

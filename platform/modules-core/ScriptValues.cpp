@@ -18,46 +18,54 @@ foundation::Error conversionError(std::string message) {
     return foundation::Error::withDescription(std::string(callErrorDomain), conversionErrorCode, std::move(message));
 }
 
-// Owns a property-name array of JavaScriptCore.
-class PropertyNames {
-public:
-    PropertyNames(JSContextRef context, JSObjectRef object) : names_(JSObjectCopyPropertyNames(context, object)) {}
-    ~PropertyNames() { JSPropertyNameArrayRelease(names_); }
-    PropertyNames(const PropertyNames&) = delete;
-    PropertyNames& operator=(const PropertyNames&) = delete;
+// What a conversion costs at most before it is refused: a list reserves room for no more elements than
+// this at once and grows as its elements arrive, so the room taken stays in proportion to the values
+// actually converted (which the budget bounds) however long the lists claim to be.
+constexpr std::size_t maxReservedElements = 4096;
 
-    std::size_t size() const { return JSPropertyNameArrayGetCount(names_); }
-    JSStringRef at(std::size_t i) const { return JSPropertyNameArrayGetNameAtIndex(names_, i); }
+// The keys of an object as the script's for-in loop visits them: enumerable properties, inherited ones
+// included. It runs as script so that whatever the object's enumeration throws (a proxy's traps) comes
+// back as an exception; and it stops with null once there are more keys than the conversion allows.
+constexpr std::string_view listKeysBody = "var keys = [];\n"
+                                          "for (var key in object) {\n"
+                                          "  if (keys.length >= limit) return null;\n"
+                                          "  keys[keys.length] = key;\n"
+                                          "}\n"
+                                          "return keys;\n";
 
-private:
-    JSPropertyNameArrayRef names_;
-};
-
-std::string copyString(JSStringRef string) {
-    JSStringRetain(string);
-    return script::JsString::adopt(string).toStdString();
+std::string threw(std::string_view what, JSContextRef context, JSValueRef exception) {
+    return std::string(what) + " threw: " + script::describeException(context, exception);
 }
 
-// The state of one conversion: the objects on the path from the root (a cycle returns to one of them)
-// and the values still allowed (shared parts are converted each time they are reached).
+// The state of one conversion: the objects on the path from the root (a cycle returns to one of them),
+// the values still allowed (shared parts are converted each time they are reached) and the key lister,
+// made when the first map is reached.
 struct Walk {
     std::vector<JSObjectRef> path;
     std::size_t budget = maxConvertedValues;
+    JSObjectRef listKeys = nullptr;
 };
+
+foundation::Error tooLarge() { return conversionError("A value is too large to pass to a native module"); }
 
 foundation::Result<Value> convert(JSContextRef context, JSValueRef value, Walk& walk);
 
 foundation::Result<Value> convertList(JSContextRef context, JSObjectRef array, Walk& walk) {
     JSValueRef exception = nullptr;
-    const JSValueRef lengthValue = script::getProperty(context, array, "length");
+    const script::JsString lengthName("length");
+    const JSValueRef lengthValue = JSObjectGetProperty(context, array, lengthName.get(), &exception);
+    if (exception) return conversionError(threw("Reading the length of a list", context, exception));
     const double length = JSValueToNumber(context, lengthValue, &exception);
     if (exception || !std::isfinite(length) || length < 0) return conversionError("A list has no usable length");
+    // Every element costs one value, holes included: a list longer than the budget is refused before
+    // anything is reserved or read.
+    if (length > static_cast<double>(walk.budget)) return tooLarge();
+    const auto count = static_cast<std::size_t>(length);
     ValueList list;
-    const auto count = static_cast<unsigned>(length);
-    list.reserve(count);
-    for (unsigned i = 0; i < count; ++i) {
-        const JSValueRef element = JSObjectGetPropertyAtIndex(context, array, i, &exception);
-        if (exception) return conversionError("Reading a list element threw: " + script::describeException(context, exception));
+    list.reserve(std::min(count, maxReservedElements));
+    for (std::size_t i = 0; i < count; ++i) {
+        const JSValueRef element = JSObjectGetPropertyAtIndex(context, array, static_cast<unsigned>(i), &exception);
+        if (exception) return conversionError(threw("Reading a list element", context, exception));
         foundation::Result<Value> converted = convert(context, element, walk);
         if (!converted) return converted;
         list.push_back(std::move(converted).value());
@@ -65,16 +73,57 @@ foundation::Result<Value> convertList(JSContextRef context, JSObjectRef array, W
     return Value(std::move(list));
 }
 
-foundation::Result<Value> convertMap(JSContextRef context, JSObjectRef object, Walk& walk) {
-    ValueMap map;
-    const PropertyNames names(context, object);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        JSValueRef exception = nullptr;
-        const JSValueRef property = JSObjectGetProperty(context, object, names.at(i), &exception);
-        std::string key = copyString(names.at(i));
-        if (exception) {
-            return conversionError("Reading the property " + key + " threw: " + script::describeException(context, exception));
+// The keys of the object, or the error of listing them.
+foundation::Result<std::vector<script::JsString>> listKeys(JSContextRef context, JSObjectRef object, Walk& walk) {
+    JSValueRef exception = nullptr;
+    if (walk.listKeys == nullptr) {
+        const script::JsString parameters[] = {script::JsString("object"), script::JsString("limit")};
+        const JSStringRef names[] = {parameters[0].get(), parameters[1].get()};
+        const script::JsString body(listKeysBody);
+        walk.listKeys = JSObjectMakeFunction(context, nullptr, 2, names, body.get(), nullptr, 1, &exception);
+        if (exception || walk.listKeys == nullptr) return conversionError("The properties of a map cannot be listed");
+    }
+    const JSValueRef arguments[] = {object, JSValueMakeNumber(context, static_cast<double>(walk.budget))};
+    const JSValueRef keys = JSObjectCallAsFunction(context, walk.listKeys, nullptr, 2, arguments, &exception);
+    if (exception) return conversionError(threw("Listing the properties of a map", context, exception));
+    if (keys == nullptr || !JSValueIsArray(context, keys)) return tooLarge();
+    JSObjectRef keyList = JSValueToObject(context, keys, nullptr);
+    const script::JsString lengthName("length");
+    const double count =
+        JSValueToNumber(context, JSObjectGetProperty(context, keyList, lengthName.get(), nullptr), nullptr);
+    if (!(count >= 0 && count <= static_cast<double>(walk.budget))) return tooLarge();
+    std::vector<script::JsString> result;
+    result.reserve(std::min(static_cast<std::size_t>(count), maxReservedElements));
+    for (unsigned i = 0; i < static_cast<unsigned>(count); ++i) {
+        const JSValueRef key = JSObjectGetPropertyAtIndex(context, keyList, i, &exception);
+        JSStringRef text = exception ? nullptr : JSValueToStringCopy(context, key, &exception);
+        if (exception || text == nullptr) {
+            if (text) JSStringRelease(text);
+            return conversionError("The properties of a map cannot be listed");
         }
+        result.push_back(script::JsString::adopt(text));
+    }
+    return result;
+}
+
+foundation::Result<Value> convertMap(JSContextRef context, JSObjectRef object, Walk& walk) {
+    // Listing the keys makes a name for every element of a typed array at once, at a cost far beyond what
+    // the array took to make; one with more elements than the budget is refused before that.
+    if (JSValueGetTypedArrayType(context, object, nullptr) != kJSTypedArrayTypeNone &&
+        JSObjectGetTypedArrayLength(context, object, nullptr) > walk.budget) {
+        return tooLarge();
+    }
+    foundation::Result<std::vector<script::JsString>> keys = listKeys(context, object, walk);
+    if (!keys) return std::move(keys).takeError();
+    ValueMap map;
+    for (const script::JsString& name : keys.value()) {
+        std::string key = name.toStdString();
+        if (!name.isWellFormed()) {
+            return conversionError("A property name with a lone surrogate cannot be passed to a native module");
+        }
+        JSValueRef exception = nullptr;
+        const JSValueRef property = JSObjectGetProperty(context, object, name.get(), &exception);
+        if (exception) return conversionError(threw("Reading the property " + key, context, exception));
         foundation::Result<Value> converted = convert(context, property, walk);
         if (!converted) return converted;
         map.insert_or_assign(std::move(key), std::move(converted).value());
@@ -82,15 +131,23 @@ foundation::Result<Value> convertMap(JSContextRef context, JSObjectRef object, W
     return Value(std::move(map));
 }
 
+// A string primitive converts without running script: its text, or its code units when it holds a lone
+// surrogate.
+Value convertString(JSContextRef context, JSValueRef value) {
+    const script::JsString text = script::JsString::adopt(JSValueToStringCopy(context, value, nullptr));
+    if (!text.isWellFormed()) return Value(IllFormedText{text.characters()});
+    return Value(text.toStdString());
+}
+
 foundation::Result<Value> convert(JSContextRef context, JSValueRef value, Walk& walk) {
-    if (walk.budget == 0) return conversionError("A value is too large to pass to a native module");
+    if (walk.budget == 0) return tooLarge();
     --walk.budget;
     switch (JSValueGetType(context, value)) {
     case kJSTypeUndefined:
     case kJSTypeNull: return Value(Null{});
     case kJSTypeBoolean: return Value(JSValueToBoolean(context, value));
     case kJSTypeNumber: return Value(JSValueToNumber(context, value, nullptr));
-    case kJSTypeString: return Value(script::valueToString(context, value));
+    case kJSTypeString: return convertString(context, value);
     case kJSTypeObject: break;
     default: return conversionError("A value of this kind cannot be passed to a native module");
     }
@@ -131,6 +188,10 @@ JSValueRef valueToScript(JSContextRef context, const Value& value) {
         JSValueRef operator()(bool b) const { return JSValueMakeBoolean(context, b); }
         JSValueRef operator()(double d) const { return JSValueMakeNumber(context, d); }
         JSValueRef operator()(const std::string& s) const { return script::makeString(context, s); }
+        JSValueRef operator()(const IllFormedText& t) const {
+            const script::JsString text(std::u16string_view(t.units));
+            return JSValueMakeString(context, text.get());
+        }
         JSValueRef operator()(const ValueList& list) const {
             std::vector<JSValueRef> elements;
             elements.reserve(list.size());

@@ -2,11 +2,14 @@
 // Conversions between the script's values and the module framework's Values, for the call path from
 // the script. Main thread only (they run script code: getters, array lengths).
 //
-// From the script: a string is a text, a number a number, a boolean a boolean (never a number), null
-// and undefined are null, an array is a list (holes are null) and any other object is a map of its
-// enumerable properties. A function or a symbol cannot be passed, nor a value that refers to itself,
-// one nested deeper than maxNestingDepth or one of more than maxConvertedValues values (shared parts
-// counted each time); a getter that throws fails the conversion.
+// From the script: a string is a text (an IllFormedText when it holds a lone surrogate), a number a
+// number, a boolean a boolean (never a number), null and undefined are null, an array is a list (holes
+// are null) and any other object is a map of its enumerable properties, inherited ones included, as a
+// for-in loop lists them. A function or a symbol cannot be passed, nor a value that refers to itself,
+// one nested deeper than maxNestingDepth, one of more than maxConvertedValues values (shared parts
+// counted each time, every element of a list's length counted, holes included) or a map with a property
+// name holding a lone surrogate. Anything the script throws while the value is read (a getter, a proxy's
+// trap) fails the conversion; nothing thrown is left for the script to meet later.
 // Failures are errors in callErrorDomain. To the script: the reverse, maps as plain objects.
 // An error becomes an Error object whose message is the error's localized description and which
 // carries the properties "domain" (a string) and "code" (a number).

@@ -1,20 +1,30 @@
 #include "platform/script/JsOwners.h"
 
+#include "platform/foundation/Utf8.h"
+
 #include <vector>
 
 namespace marvolen::script {
 
-JsString::JsString(std::string_view text) : string_(nullptr) {
-    // JSStringCreateWithUTF8CString stops at the first NUL; the text is copied so it has one.
-    const std::string terminated(text);
-    string_ = JSStringCreateWithUTF8CString(terminated.c_str());
+JsString::JsString(std::string_view text) : JsString(std::u16string_view(foundation::utf16FromUtf8(text))) {}
+
+JsString::JsString(std::u16string_view text) : string_(nullptr) {
+    const std::vector<JSChar> characters(text.begin(), text.end());
+    string_ = JSStringCreateWithCharacters(characters.data(), characters.size());
+}
+
+std::u16string JsString::characters() const {
+    if (!string_) return {};
+    const JSChar* characters = JSStringGetCharactersPtr(string_);
+    return std::u16string(characters, characters + JSStringGetLength(string_));
 }
 
 std::string JsString::toStdString() const {
-    if (!string_) return {};
-    std::vector<char> buffer(JSStringGetMaximumUTF8CStringSize(string_));
-    const std::size_t written = JSStringGetUTF8CString(string_, buffer.data(), buffer.size());
-    return written == 0 ? std::string() : std::string(buffer.data(), written - 1);
+    return foundation::utf8FromUtf16(characters());
+}
+
+bool JsString::isWellFormed() const {
+    return foundation::isWellFormedUtf16(characters());
 }
 
 } // namespace marvolen::script

@@ -28,9 +28,14 @@ private:
     JSGlobalContextRef context_;
 };
 
+// A script text. Made from UTF-8, every byte sequence that is not UTF-8 becomes U+FFFD and everything
+// else, NUL included, is carried whole. Read back, every UTF-16 code unit is carried: toStdString() gives
+// UTF-8 with a lone surrogate in its generalized form (platform/foundation/Utf8.h), which is valid UTF-8
+// exactly when isWellFormed().
 class JsString {
 public:
     explicit JsString(std::string_view text);
+    explicit JsString(std::u16string_view text);
     // Takes over a string that a JavaScriptCore call returned with a reference already counted.
     static JsString adopt(JSStringRef string) { return JsString(string); }
     ~JsString() {
@@ -42,7 +47,9 @@ public:
     JsString& operator=(const JsString&) = delete;
 
     JSStringRef get() const { return string_; }
+    std::u16string characters() const;
     std::string toStdString() const;
+    bool isWellFormed() const;
 
 private:
     explicit JsString(JSStringRef string) : string_(string) {}

@@ -2,17 +2,40 @@
 
 #include "platform/script/JsOwners.h"
 
+#include <exception>
 #include <memory>
+#include <new>
+#include <string>
 
 namespace marvolen::script {
 namespace {
 
+// Throws an Error with the message into the script; if even that cannot be made, throws undefined.
+void throwFailure(JSContextRef context, JSValueRef* exception, std::string_view message) noexcept {
+    try {
+        *exception = makeError(context, message);
+    } catch (...) {
+        *exception = JSValueMakeUndefined(context);
+    }
+}
+
+// The one entry from the engine into native functions. No C++ exception may unwind through the engine's
+// frames, so whatever a native function throws becomes the script's exception here.
 JSValueRef callNativeFunction(JSContextRef context, JSObjectRef function, JSObjectRef, std::size_t argumentCount,
-                              const JSValueRef arguments[], JSValueRef* exception) {
-    auto* native = static_cast<NativeFunction*>(JSObjectGetPrivate(function));
-    if (native == nullptr) return JSValueMakeUndefined(context);
-    JSValueRef result = (*native)(context, std::span<const JSValueRef>(arguments, argumentCount), exception);
-    return result ? result : JSValueMakeUndefined(context);
+                              const JSValueRef arguments[], JSValueRef* exception) noexcept {
+    try {
+        auto* native = static_cast<NativeFunction*>(JSObjectGetPrivate(function));
+        if (native == nullptr) return JSValueMakeUndefined(context);
+        JSValueRef result = (*native)(context, std::span<const JSValueRef>(arguments, argumentCount), exception);
+        return result ? result : JSValueMakeUndefined(context);
+    } catch (const std::bad_alloc&) {
+        throwFailure(context, exception, "A native function ran out of memory");
+    } catch (const std::exception& error) {
+        throwFailure(context, exception, error.what());
+    } catch (...) {
+        throwFailure(context, exception, "A native function failed");
+    }
+    return JSValueMakeUndefined(context);
 }
 
 void finalizeNativeFunction(JSObjectRef function) {
@@ -45,10 +68,14 @@ JSValueRef makeString(JSContextRef context, std::string_view text) {
     return JSValueMakeString(context, string.get());
 }
 
-std::string valueToString(JSContextRef context, JSValueRef value) {
-    JSValueRef exception = nullptr;
-    JSStringRef string = JSValueToStringCopy(context, value, &exception);
-    if (string == nullptr) return {};
+std::optional<std::string> valueToString(JSContextRef context, JSValueRef value, JSValueRef* exception) {
+    JSValueRef thrown = nullptr;
+    JSStringRef string = JSValueToStringCopy(context, value, &thrown);
+    if (thrown || string == nullptr) {
+        if (string) JSStringRelease(string);
+        if (exception) *exception = thrown;
+        return std::nullopt;
+    }
     return JsString::adopt(string).toStdString();
 }
 
@@ -68,15 +95,18 @@ JSValueRef makeError(JSContextRef context, std::string_view message) {
 }
 
 std::string describeException(JSContextRef context, JSValueRef exception) {
-    std::string text = valueToString(context, exception);
+    std::string text =
+        valueToString(context, exception, nullptr).value_or("(a thrown value that cannot be shown as text)");
     if (!JSValueIsObject(context, exception)) return text;
     JSObjectRef object = JSValueToObject(context, exception, nullptr);
     const JSValueRef line = getProperty(context, object, "line");
     const JSValueRef source = getProperty(context, object, "sourceURL");
     if (line && JSValueIsNumber(context, line)) {
         text += " (at ";
-        if (source && JSValueIsString(context, source)) text += valueToString(context, source) + ":";
-        text += valueToString(context, line) + ")";
+        if (source && JSValueIsString(context, source)) {
+            text += valueToString(context, source, nullptr).value_or("") + ":";
+        }
+        text += valueToString(context, line, nullptr).value_or("") + ")";
     }
     return text;
 }

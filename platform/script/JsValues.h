@@ -5,6 +5,7 @@
 #include <JavaScriptCore/JavaScript.h>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,8 +21,9 @@ JSObjectRef makeNativeFunction(JSContextRef context, NativeFunction function);
 
 JSValueRef makeString(JSContextRef context, std::string_view text);
 
-// The value's text as the script's String() gives it; empty when the conversion throws.
-std::string valueToString(JSContextRef context, JSValueRef value);
+// The value's text as the script's String() gives it (JsString::toStdString). When the conversion
+// throws (a toString that throws), there is no text and *exception holds what was thrown.
+[[nodiscard]] std::optional<std::string> valueToString(JSContextRef context, JSValueRef value, JSValueRef* exception);
 
 void setProperty(JSContextRef context, JSObjectRef object, std::string_view name, JSValueRef value);
 JSValueRef getProperty(JSContextRef context, JSObjectRef object, std::string_view name);
@@ -29,7 +31,8 @@ JSValueRef getProperty(JSContextRef context, JSObjectRef object, std::string_vie
 // An Error object with the message, for a native function to throw.
 JSValueRef makeError(JSContextRef context, std::string_view message);
 
-// A thrown value described in one line: its text and, when known, "(at source:line)".
+// A thrown value described in one line: its text and, when known, "(at source:line)". A value that
+// cannot be shown as text (its toString throws) is described as such.
 std::string describeException(JSContextRef context, JSValueRef exception);
 
 } // namespace marvolen::script

@@ -32,11 +32,14 @@ ScriptHost::ScriptHost() : promises_(std::make_shared<PendingPromises>(context_.
                                               JSValueRef* exception) {
         return registerRoot(ctx, arguments, exception);
     });
-    defineHostFunction("log", [](JSContextRef ctx, std::span<const JSValueRef> arguments, JSValueRef*) {
+    defineHostFunction("log", [](JSContextRef ctx, std::span<const JSValueRef> arguments, JSValueRef* exception) {
         std::string line;
         for (std::size_t i = 0; i < arguments.size(); ++i) {
+            // A text that cannot be made (its toString throws) throws in the script, and nothing is logged.
+            std::optional<std::string> text = valueToString(ctx, arguments[i], exception);
+            if (!text) return JSValueMakeUndefined(ctx);
             if (i > 0) line += ' ';
-            line += valueToString(ctx, arguments[i]);
+            line += *text;
         }
         foundation::log(line);
         return JSValueMakeUndefined(ctx);
@@ -71,9 +74,10 @@ JSValueRef ScriptHost::registerRoot(JSContextRef context, std::span<const JSValu
         *exception = makeError(context, "host.registerRoot takes a name and a function");
         return nullptr;
     }
-    std::string name = valueToString(context, arguments[0]);
-    roots_.erase(name);
-    roots_.emplace(std::move(name), JsProtectedValue(context_.get(), arguments[1]));
+    std::optional<std::string> name = valueToString(context, arguments[0], exception);
+    if (!name) return nullptr;
+    roots_.erase(*name);
+    roots_.emplace(std::move(*name), JsProtectedValue(context_.get(), arguments[1]));
     return nullptr;
 }
 

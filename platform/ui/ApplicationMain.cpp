@@ -39,12 +39,18 @@ std::shared_ptr<ApplicationDelegate> makeDelegate(const char* delegateClassName)
     return delegate;
 }
 
-// The arguments after the program's name that parse as absolute URLs.
+// The arguments after the program's name that parse as absolute URLs; each other one is logged, so
+// that a mistyped link is not dropped unseen.
 std::vector<foundation::Url> urlArguments(const std::vector<std::string>& arguments) {
     std::vector<foundation::Url> urls;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         std::optional<foundation::Url> url = foundation::Url::parse(arguments[i]);
-        if (url && url->scheme()) urls.push_back(std::move(*url));
+        if (url && url->scheme()) {
+            urls.push_back(std::move(*url));
+        } else {
+            foundation::log("Application main: ignoring the argument \u201c" + arguments[i] +
+                            "\u201d, which is not a URL");
+        }
     }
     return urls;
 }
@@ -63,6 +69,7 @@ int applicationMain(int argc, char** argv, const char* principalClassName, const
         if (argv[i] != nullptr) arguments.emplace_back(argv[i]);
     }
     std::vector<foundation::Url> urls = urlArguments(arguments);
+    const bool hasArguments = arguments.size() > 1;
     application->setArguments(std::move(arguments));
 
     if (delegateClassName != nullptr) {
@@ -73,7 +80,8 @@ int applicationMain(int argc, char** argv, const char* principalClassName, const
 
     RunLoop& loop = mainRunLoop();
     std::optional<LaunchOptions> launchOptions;
-    if (!urls.empty()) launchOptions = LaunchOptions{{std::string(launchOptionsURLKey), urls.front()}};
+    if (hasArguments) launchOptions.emplace();
+    if (!urls.empty()) launchOptions->emplace(std::string(launchOptionsURLKey), urls.front());
     loop.post([application, launchOptions = std::move(launchOptions)] {
         if (const auto& delegate = application->delegate()) {
             [[maybe_unused]] const bool launched =

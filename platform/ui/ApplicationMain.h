@@ -5,10 +5,11 @@
 //
 // The command line is read the way a desktop program reads the URLs it is opened with: every argument
 // after the program's name that parses as an absolute URL (one with a scheme) is delivered after the
-// launch as an open-URL event without options, one task per URL, in order. The launch itself has no
-// options, unless such URLs are given: then its options hold the first under launchOptionsURLKey, so
-// the launch can tell that it was opened with a URL. Other arguments are only kept in the
-// application's arguments.
+// launch as an open-URL event without options, one task per URL, in order. The launch has no options
+// when the command line holds nothing after the program's name; otherwise it has options, which hold
+// the first URL under launchOptionsURLKey when there is one, so the launch can tell whether it was
+// started bare, with a URL, or with arguments that are none. Every other argument is logged as not a
+// URL, one line each, and is only kept in the application's arguments.
 //
 // principalClassName null means the default Application class; otherwise it names a registered class
 // derived from Application. delegateClassName names a registered class whose instances are

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,12 +26,14 @@ struct RunResult {
     std::string log;
 };
 
-// Runs an executable from the given working directory, with the argument if one is given (in single
-// quotes, so it must hold none); its standard error is the log.
-RunResult runFrom(const fs::path& workingDirectory, const fs::path& executable, const std::string& argument = "") {
+// Runs an executable from the given working directory with the arguments (each in single quotes, so
+// none may hold one); its standard error is the log.
+RunResult runFrom(const fs::path& workingDirectory, const fs::path& executable,
+                  const std::vector<std::string>& arguments = {}) {
     const fs::path logFile = workingDirectory / "run.log";
-    const std::string command = "cd '" + workingDirectory.string() + "' && '" + executable.string() + "'" +
-                                (argument.empty() ? "" : " '" + argument + "'") + " 2> '" + logFile.string() + "'";
+    std::string command = "cd '" + workingDirectory.string() + "' && '" + executable.string() + "'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    command += " 2> '" + logFile.string() + "'";
     RunResult result;
     const int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -131,19 +135,78 @@ TEST_F(ApplicationPackageTest, AnEncodeLinkOnTheCommandLineIsEncoded) {
     const fs::path output = folder_ / "linked out.mov";
     const std::string link = "marvolen://encode?folder=" + percentEncoded(frames.string()) +
                              "&fps=10&width=64&height=48&output=" + percentEncoded(output.string()) + "&container=mov";
-    const RunResult run = runFrom(folder_, appFolder / "Marvolen", link);
+    const RunResult run = runFrom(folder_, appFolder / "Marvolen", {link});
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("Marvolen: encoded the link's frames into " + output.string()), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("sample frames"), std::string::npos) << run.log;
     EXPECT_FALSE(fs::exists(folder_ / "marvolen-sample.mp4"));
     EXPECT_EQ(ffprobeCodecAndFrames(output), "h264,7");
 
-    const RunResult refused = runFrom(folder_, appFolder / "Marvolen", "marvolen://encode?folder=x&fps=ten");
+    const RunResult refused = runFrom(folder_, appFolder / "Marvolen", {"marvolen://encode?folder=x&fps=ten"});
     EXPECT_EQ(refused.status, 0) << refused.log;
     EXPECT_NE(refused.log.find("Marvolen: encoding the link's frames failed: domain ImageSeqEncoder, code 1, "
                                "message Missing options"),
               std::string::npos)
         << refused.log;
+}
+
+// Every line of a log as the default sink wrote it, with the check that each begins with the sink's own
+// stamp and the process's name: a line that does not was forged by a logged text.
+std::vector<std::string> sinkLines(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_TRUE(line.size() > 24 && line[4] == '-' && line[10] == ' ' && line[19] == '.' &&
+                    line.find(" Marvolen[") == 23)
+            << "a line the sink did not write: " << line;
+        lines.push_back(line.substr(line.find("] ") + 2));
+    }
+    return lines;
+}
+
+// Test that arguments that are no URLs are each logged by name, escaped as the log escapes, and that
+// the launch then encodes nothing: an earlier sample video stays as it was and no file is added.
+TEST_F(ApplicationPackageTest, ArgumentsThatAreNoURLsAreLoggedAndEncodeNothing) {
+    std::ofstream(folder_ / "marvolen-sample.mp4") << "an earlier sample";
+    const RunResult run = runFrom(folder_, appFolder / "Marvolen", {"marvolen encode", "marvolen//typo", "two\nlines"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    const std::vector<std::string> lines = sinkLines(run.log);
+    for (const std::string argument : {"marvolen encode", "marvolen//typo", "two\\nlines"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "Application main: ignoring the argument \u201c" + std::string(argument) +
+                                "\u201d, which is not a URL"),
+                  lines.end())
+            << run.log;
+    }
+    EXPECT_EQ(run.log.find("Marvolen: encod"), std::string::npos) << run.log;
+    std::ifstream sample(folder_ / "marvolen-sample.mp4");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(sample), {}), "an earlier sample");
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder_)) entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"marvolen-sample.mp4", "run.log"}));
+}
+
+// Test that a frame whose name holds a newline and a log line of its own forges no line: the log's every
+// line is the sink's, and the name appears escaped, in one line, where the frames are listed.
+TEST_F(ApplicationPackageTest, AFrameNameWithANewlineForgesNoLogLine) {
+    const fs::path frames = folder_ / "frames";
+    fs::create_directory(frames);
+    const std::string forged = "x\n\u2705 [Encoder] Video encoding finished.png";
+    marvolen::testing::writePng(frames / "a.png", marvolen::testing::patternFrame(32, 32, 0));
+    marvolen::testing::writePng(frames / forged, marvolen::testing::patternFrame(32, 32, 1));
+    const fs::path output = folder_ / "out.mp4";
+    const RunResult run = runFrom(folder_, appFolder / "Marvolen",
+                                  {"marvolen://encode?folder=" + percentEncoded(frames.string()) +
+                                   "&fps=10&width=32&height=32&output=" + percentEncoded(output.string())});
+    EXPECT_EQ(run.status, 0) << run.log;
+    const std::vector<std::string> lines = sinkLines(run.log);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "  - x\\n\u2705 [Encoder] Video encoding finished.png"), lines.end())
+        << run.log;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Marvolen: encoded the link's frames into " + output.string()),
+              lines.end())
+        << run.log;
+    EXPECT_EQ(ffprobeCodecAndFrames(output), "h264,2");
 }
 
 } // namespace

@@ -14,6 +14,7 @@ using modules::Null;
 using modules::Value;
 using modules::ValueList;
 using modules::ValueMap;
+using namespace std::string_literals;
 
 ValueMap validOptions() {
     return ValueMap{{"folder", "/tmp/frames"}, {"fps", 30.0}, {"width", 64.0}, {"height", 48.0},
@@ -59,7 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"height null", with(validOptions(), "height", Null{})},
                       std::pair{"output as a list", with(validOptions(), "output", ValueList{"/tmp/o.mp4"})},
                       std::pair{"Folder in capitals",
-                                with(without(validOptions(), "folder"), "Folder", "/tmp/frames")}),
+                                with(without(validOptions(), "folder"), "Folder", "/tmp/frames")},
+                      // Texts that cannot name a file whole: a NUL, a lone surrogate from the script.
+                      std::pair{"folder with a NUL", with(validOptions(), "folder", "/tmp/fr\0ames"s)},
+                      std::pair{"output with a NUL", with(validOptions(), "output", "/tmp/o\0.mp4"s)},
+                      std::pair{"folder with a lone surrogate",
+                                with(validOptions(), "folder", modules::IllFormedText{u"/tmp/\xD800x"})},
+                      std::pair{"output with a lone surrogate",
+                                with(validOptions(), "output", modules::IllFormedText{u"/tmp/o\xDC00.mp4"})}),
     [](const auto& testInfo) {
         std::string name = testInfo.param.first;
         for (char& c : name) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
@@ -96,7 +104,10 @@ TEST(EncodeOptions, ContainerFallsBackOrIsLowerCased) {
     foundation::ScopedLogCapture capture;
     const std::vector<std::pair<std::optional<Value>, std::string>> cases = {
         {std::nullopt, "mp4"}, {Value(Null{}), "mp4"}, {Value(4.0), "mp4"},  {Value(""), ""},
-        {Value("MOV"), "mov"}, {Value("Mp4"), "mp4"},  {Value("MÖV"), "möv"}, {Value("avi"), "avi"}};
+        {Value("MOV"), "mov"}, {Value("Mp4"), "mp4"},  {Value("MÖV"), "möv"}, {Value("avi"), "avi"},
+        // Only compared, so kept whole: a NUL stays (and is not "mov"); a lone surrogate is not a text.
+        {Value("MOV\0"s), "mov\0"s},
+        {Value(modules::IllFormedText{u"mov\xD800"}), "mp4"}};
     for (const auto& [value, expected] : cases) {
         ValueMap options = validOptions();
         if (value) options["container"] = *value;
@@ -117,6 +128,20 @@ TEST(EncodeOptions, ResolvesFolderThenOutput) {
     EXPECT_EQ(capture.lines(), (std::vector<std::string>{
                                    "🟢 [Encoder] Detected file URL: file:///tmp/My%20Frames/",
                                    "🟢 [Encoder] Not a file URL: /tmp/out.mov",
+                               }));
+}
+
+// Test that a "file" URL whose path decodes to a NUL is refused with code 1 once resolved, before the
+// request's own line.
+TEST(EncodeOptions, RefusesAFileURLWhosePathHoldsANul) {
+    foundation::ScopedLogCapture capture;
+    foundation::Result<EncoderParams> params =
+        readEncoderParams(with(validOptions(), "output", "file:///tmp/keep%00.mp4"));
+    ASSERT_FALSE(params);
+    EXPECT_EQ(params.error(), makeEncoderError(EncoderErrorCode::MissingOptions));
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{
+                                   "🟢 [Encoder] Not a file URL: /tmp/frames",
+                                   "🟢 [Encoder] Detected file URL: file:///tmp/keep%00.mp4",
                                }));
 }
 

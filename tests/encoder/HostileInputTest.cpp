@@ -401,6 +401,15 @@ TEST_P(HostileInputTest, EndsWithItsStatedOutcome) {
 
 // ---- the rows --------------------------------------------------------------------------------------------
 
+// A text holding a NUL would name the file before the NUL: it is refused before anything is logged.
+Row nulRow(const TempDir& d, const std::string& key, const std::string& text) {
+    Row row = plainRow(d, 2, 30, side, side, error(encoderDomain, 1, "Missing options"));
+    writeAll(d / "keep", "the bytes of keep");
+    row.options[key] = text;
+    row.checkLog = [](const std::vector<std::string>& lines) { EXPECT_EQ(lines, std::vector<std::string>{}); };
+    return row;
+}
+
 const HostileCase folderRows[] = {
     {"MissingFolder",
      [](const TempDir& d) {
@@ -457,6 +466,7 @@ const HostileCase folderRows[] = {
          row.expected = error(encoderDomain, frameLoadFailed, "Failed to load frame at " + str(d / "f" / "loop.png"));
          return row;
      }},
+    {"FolderWithANul", [](const TempDir& d) { return nulRow(d, "folder", str(d / "f") + std::string("\0x", 2)); }},
     {"NamesWithPercentBlanksNewlinesAndNonUtf8Bytes",
      [](const TempDir& d) {
          const std::array<std::string, 4> names = {"100%d %s%n.png", "two  words .png", "new\nline.png",
@@ -724,6 +734,9 @@ const HostileCase outputRows[] = {
                               "the folder \u201cf\u201d, which writing the output would destroy.");
          return row;
      }},
+    // The snapshot of the output reads up to the NUL, so it checks that "keep" stays as it was.
+    {"OutputWithANulNamesNoOtherFile",
+     [](const TempDir& d) { return nulRow(d, "output", str(d / "keep") + std::string("\0.mp4", 5)); }},
     {"EarlierOutputInTheFramesFolderIsReplaced",
      [](const TempDir& d) {
          Row row = successRow(d, 2, 30);

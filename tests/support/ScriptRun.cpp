@@ -7,6 +7,16 @@
 #include <algorithm>
 #include <fstream>
 
+#if defined(__SANITIZE_THREAD__)
+// The engine is not built for ThreadSanitizer: its collector's threads synchronise through atomics the
+// sanitizer cannot see, so the allocations and locks the engine makes itself (once a script allocates
+// enough to start a parallel collection) would read as races. Only calls made from within the engine's
+// library are left unwatched; everything of ours, including what the engine calls, stays watched.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libjavascriptcoregtk-4.1.so\n";
+}
+#endif
+
 namespace marvolen::testing {
 namespace {
 
@@ -52,7 +62,7 @@ std::string ScriptRun::pump() {
 
     const script::JsString expression("JSON.stringify(results)");
     JSValueRef value = JSEvaluateScript(factory_->host()->context(), expression.get(), nullptr, nullptr, 1, nullptr);
-    return value ? script::valueToString(factory_->host()->context(), value) : "no value";
+    return value ? script::valueToString(factory_->host()->context(), value, nullptr).value_or("no text") : "no value";
 }
 
 std::string json(std::string text) {

@@ -72,6 +72,37 @@ TEST(LogTest, DefaultSinkWritesTheLineToStandardError) {
     EXPECT_NE(text.find("[" + std::to_string(getpid()) + "]"), std::string::npos) << text;
 }
 
+// Test the escaping table: controls and bad bytes escaped, a backslash doubled only where it would read
+// as an escape, everything else (UTF-8 and emoji, a lone backslash, "%") unchanged.
+TEST(LogTest, EscapesControlsAndBadBytesOnly) {
+    using marvolen::foundation::escapeLogLine;
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"✅ [Encoder] Video encoding finished 😀 100% é", "✅ [Encoder] Video encoding finished 😀 100% é"},
+        {"a\nb\rc\td", "a\\nb\\rc\\td"},
+        {"nul\0 bell\a esc\x1b del\x7f"s, "nul\\x00 bell\\x07 esc\\x1B del\\x7F"},
+        {"next line \xc2\x85 csi \xc2\x9b", "next line \\xC2\\x85 csi \\xC2\\x9B"},
+        {"bad \xff\xfe cut \xe2\x9c end", "bad \\xFF\\xFE cut \\xE2\\x9C end"},
+        {"C:\\Users\\a \\", "C:\\Users\\a \\"}, // not before n, r, t, x or a backslash: kept
+        {"a\\nb \\x41 \\\\", "a\\\\nb \\\\x41 \\\\\\"},
+        {"\\\n", "\\\\\\n"}, // a backslash before a newline: the two stay apart
+    };
+    for (const auto& [line, escaped] : cases) EXPECT_EQ(escapeLogLine(line), escaped) << line;
+}
+
+// Test that a line forging another line is written by the default sink as one line, its newline escaped,
+// and told apart from a line holding a backslash and an "n".
+TEST(LogTest, DefaultSinkWritesAForgedLineAsOneLine) {
+    StandardErrorCapture standardError;
+    log("  - new\n✅ [Encoder] Video encoding finished.png");
+    log("  - new\\n✅ [Encoder] Video encoding finished.png");
+    const std::string text = standardError.text();
+    const std::string process = " " + std::string(program_invocation_short_name) + "[" + std::to_string(getpid()) + "] ";
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+    EXPECT_NE(text.find(process + "  - new\\n✅ [Encoder] Video encoding finished.png\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(process + "  - new\\\\n✅ [Encoder] Video encoding finished.png\n"), std::string::npos) << text;
+}
+
 // Test that lines logged from several threads at once are all captured, each one whole.
 TEST(LogTest, CaptureFromManyThreadsLosesNoLine) {
     constexpr int threads = 8;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/script/RootView.h"
+#include "platform/script/ScriptHost.h"
 #include "platform/ui/Screen.h"
 #include "tests/support/TempDir.h"
 
@@ -9,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 #include <unistd.h>
 
 using namespace marvolen;
@@ -200,6 +203,35 @@ TEST_F(HostFactoryTest, ReadsTheDependencyProviderWhenStarting) {
     ASSERT_EQ(capture.lines().size(), 1u);
     EXPECT_NE(capture.lines()[0].find("No core module named NoSuchCoreModule"), std::string::npos);
     EXPECT_TRUE(window_->isKeyWindow());
+}
+
+} // namespace
+
+namespace {
+
+// Test that a C++ exception thrown by a native function reaches the script as an exception it can
+// catch, never the engine's frames: an Error with the exception's text, whatever was thrown.
+TEST(ScriptHostTest, ACppExceptionInANativeFunctionBecomesTheScriptsException) {
+    ScriptHost host;
+    host.defineHostFunction("broken", [](JSContextRef, std::span<const JSValueRef>, JSValueRef*) -> JSValueRef {
+        throw std::runtime_error("the part is broken");
+    });
+    host.defineHostFunction("exhausted", [](JSContextRef, std::span<const JSValueRef>, JSValueRef*) -> JSValueRef {
+        throw std::bad_alloc();
+    });
+    host.defineHostFunction("odd", [](JSContextRef, std::span<const JSValueRef>, JSValueRef*) -> JSValueRef {
+        throw 42;
+    });
+    foundation::ScopedLogCapture capture;
+    ASSERT_TRUE(host.evaluate("var seen = [];\n"
+                              "['broken', 'exhausted', 'odd'].forEach(function (name) {\n"
+                              "  try { host[name](); seen.push('returned'); }\n"
+                              "  catch (e) { seen.push(e instanceof Error ? e.message : 'not an Error'); }\n"
+                              "});\n"
+                              "host.log(JSON.stringify(seen));",
+                              "test.js"));
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{
+                                   R"(["the part is broken","A native function ran out of memory","A native function failed"])"}));
 }
 
 } // namespace

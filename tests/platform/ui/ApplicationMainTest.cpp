@@ -71,20 +71,43 @@ MARVOLEN_REGISTER_CLASS(NotAnApplication, foundation::Object, "NotAnApplication"
 
 namespace {
 
-// Test that the delegate is made by name and launched once on the main thread without options, that
-// the loop runs what the launch posted, and that applicationMain then releases the delegate and returns 0.
+// Test that the delegate is made by name and launched once on the main thread, without options when the
+// command line holds only the program's name, that the loop runs what the launch posted, and that
+// applicationMain then releases the delegate and returns 0, having logged nothing.
 TEST(ApplicationMainTest, LaunchesTheDelegateAndReturnsZeroWhenTheLoopEnds) {
     seen = {};
     char program[] = "program";
-    char flag[] = "--flag";
-    char* argv[] = {program, flag, nullptr};
-    EXPECT_EQ(applicationMain(2, argv, nullptr, "TestAppDelegate"), 0);
+    char* argv[] = {program, nullptr};
+    foundation::ScopedLogCapture capture;
+    EXPECT_EQ(applicationMain(1, argv, nullptr, "TestAppDelegate"), 0);
     EXPECT_EQ(seen.launches, 1);
     EXPECT_TRUE(seen.optionsAbsent);
     EXPECT_TRUE(seen.onMainThread);
-    EXPECT_EQ(seen.arguments, (std::vector<std::string>{"program", "--flag"}));
+    EXPECT_EQ(seen.arguments, (std::vector<std::string>{"program"}));
     EXPECT_TRUE(seen.laterTaskRan);
     EXPECT_TRUE(seen.destroyed);
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{});
+}
+
+// Test that a command line of arguments that are no URLs launches with options that hold no URL, opens
+// nothing, and logs one line naming each argument as it is.
+TEST(ApplicationMainTest, LogsEachArgumentThatIsNotAURL) {
+    seen = {};
+    std::string arguments[] = {"program", "--flag", "marvolen encode", "marvolen//typo", "two\nlines"};
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    foundation::ScopedLogCapture capture;
+    EXPECT_EQ(applicationMain(static_cast<int>(argv.size()), argv.data(), nullptr, "TestAppDelegate"), 0);
+    EXPECT_EQ(seen.launches, 1);
+    EXPECT_FALSE(seen.optionsAbsent);
+    EXPECT_EQ(seen.launchURL, std::nullopt);
+    EXPECT_TRUE(seen.opened.empty());
+    EXPECT_EQ(capture.lines(),
+              (std::vector<std::string>{
+                  "Application main: ignoring the argument \u201c--flag\u201d, which is not a URL",
+                  "Application main: ignoring the argument \u201cmarvolen encode\u201d, which is not a URL",
+                  "Application main: ignoring the argument \u201cmarvolen//typo\u201d, which is not a URL",
+                  "Application main: ignoring the argument \u201ctwo\nlines\u201d, which is not a URL"}));
 }
 
 // Test that the arguments that are absolute URLs are delivered after the launch, in order and without
@@ -95,7 +118,9 @@ TEST(ApplicationMainTest, DeliversURLArgumentsAsOpenURLEventsAfterTheLaunch) {
                                "/plain/path", "relative", "file:///tmp/x.mp4"};
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
+    foundation::ScopedLogCapture capture;
     EXPECT_EQ(applicationMain(static_cast<int>(argv.size()), argv.data(), nullptr, "TestAppDelegate"), 0);
+    EXPECT_EQ(capture.lines().size(), 3u);
     EXPECT_EQ(seen.launches, 1);
     EXPECT_FALSE(seen.optionsAbsent);
     EXPECT_EQ(seen.launchURL, "marvolen://encode?folder=%2Ftmp&fps=30");

@@ -145,6 +145,25 @@ TEST(ScriptModulesTest, ConvertsArgumentsAndResults) {
     EXPECT_EQ(bodiesOffTheMainThread, 10);
 }
 
+// Test that texts cross both ways whole: NUL, emoji and a lone surrogate come back as they went, the last
+// arriving as a text with a lone surrogate (not a text); a map key with a lone surrogate cannot be passed.
+TEST(ScriptModulesTest, CarriesTextsWhole) {
+    ScriptRun run("ScriptTests");
+    const std::string out = run.run(R"(
+        var m = host.modules.Sample;
+        var texts = ["a\u0000b", "\u2705\uD83D\uDE00", "x\uD800y", "\uDC00", "\uDE00\uD83D"];
+        var calls = texts.map(function (t) {
+            return Promise.all([m.kind(t), m.echo(t)]).then(function (a) { return [a[0], a[1] === t]; });
+        });
+        var key = {}; key["k\uD800"] = 1;
+        calls.push(m.echo(key).then(function () { return "resolved"; }, function (e) { return e.message; }));
+        Promise.all(calls).then(function (answers) { results = answers; });
+    )");
+    EXPECT_EQ(out, json("[['text',true],['text',true],['text with a lone surrogate',true],"
+                        "['text with a lone surrogate',true],['text with a lone surrogate',true],"
+                        "'A property name with a lone surrogate cannot be passed to a native module']"));
+}
+
 // Test that a rejection is an Error whose message is the error's description, with its domain and
 // code readable by the script, and that the call path's own errors (a wrong kind of argument, a value
 // that cannot be passed) reject the same way.
