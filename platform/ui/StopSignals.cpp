@@ -50,12 +50,10 @@ sigset_t stopSignalSet() {
     return set;
 }
 
-std::string signalName(int signal) {
-    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "signal " + std::to_string(signal);
-}
-
 } // namespace
 
+// The watch's thread never logs: a log whose reader has stalled blocks whoever writes to it, and this
+// thread must stay free to end the process.
 class StopSignals::Watch {
 public:
     explicit Watch(RunLoop& loop) : loop_(loop) {
@@ -117,13 +115,11 @@ private:
         std::unique_lock lock(mutex_);
         if (first_ != 0) {
             lock.unlock();
-            foundation::log("Stop signals: " + signalName(signal) + " again: ending at once");
             foundation::endProcessNow(signalStatusBase + signal);
         }
         first_ = signal;
         deadline_ = std::chrono::steady_clock::now() + gracePeriod;
         lock.unlock();
-        foundation::log("Stop signals: " + signalName(signal) + " received: stopping");
         foundation::requestStop();
         // Wakes the loop, which sees the signal before it runs another task.
         loop_.post([] {});
@@ -143,13 +139,7 @@ private:
             std::array<pollfd, 2> fds = {pollfd{signalFd_, POLLIN, 0}, pollfd{pipe_[0], POLLIN, 0}};
             const int timeout = pollTimeout();
             const int ready = ::poll(fds.data(), fds.size(), timeout);
-            if (ready == 0 && timeout >= 0) {
-                const int first = signal();
-                foundation::log("Stop signals: the process did not end within " +
-                                std::to_string(gracePeriod.count()) + " s of " + signalName(first) +
-                                ": ending at once");
-                foundation::endProcessNow(signalStatusBase + first);
-            }
+            if (ready == 0 && timeout >= 0) foundation::endProcessNow(signalStatusBase + signal());
             if (ready < 0) continue;
             if (fds[0].revents & POLLIN) takePending();
             if (fds[1].revents & POLLIN) {

@@ -8,11 +8,12 @@
 // older thread that does not block them catches them with a handler that hands them on. A signal sent
 // to the loop's own thread is taken when the loop polls (takeSignalsSentToThisThread).
 //
-// The first signal is logged, asks the process to stop (foundation/ProcessStop.h: running writers are
+// The first signal asks the process to stop (foundation/ProcessStop.h: running writers are
 // cancelled and a running script is ended) and wakes the loop, whose run(true) then ends with
-// EndReason::signal. A second signal, or the object still alive gracePeriod after the first, ends the
-// process at once: foundation::endProcessNow(128 + the signal's number), which removes what running
-// writers would leave behind. Destroying it stops its thread, restores the earlier handlers and mask,
+// EndReason::signal. A second signal, or the object still alive gracePeriod after the first (the main
+// thread stuck, say in a write to a log nobody reads), ends the process at once, without a log line:
+// foundation::endProcessNow(128 + the signal's number), which removes what running writers would leave
+// behind. Destroying it stops its thread, restores the earlier handlers and mask,
 // and clears the stop request. At most one lives at a time (active()).
 
 #include <chrono>
