@@ -3,7 +3,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/script/HostLog.h"
 #include "platform/script/Linking.h"
-#include "platform/script/ScriptStop.h"
 #include "platform/ui/RunLoop.h"
 
 #include <cassert>
@@ -25,7 +24,6 @@ ScriptHost::ScriptHost() : promises_(std::make_shared<PendingPromises>(context_.
     JSGlobalContextRef context = context_.get();
     const JsString name("Marvolen");
     JSGlobalContextSetName(context, name.get());
-    endScriptOnStop(context);
 
     hostObject_ = JSObjectMake(context, nullptr, nullptr);
     setProperty(context, JSContextGetGlobalObject(context), hostObjectName, hostObject_);

@@ -9,9 +9,6 @@
 // Layers above add more to `host` with defineHostFunction / defineHostProperty before the bundle runs,
 // and make promises that native work settles later with makePromise (PendingPromises.h).
 //
-// Once the process is asked to stop, a running script is ended (ScriptStop.h): evaluate and startRoot
-// then answer the engine's termination as the script's exception.
-//
 // Everything here, the script included, runs on the main thread only. A ScriptHost neither moves nor
 // copies; the native functions it defines may refer to it, since they die with its context.
 

@@ -4,14 +4,14 @@
 //
 // While it lives, both signals are blocked on the thread that made it and on every thread started from
 // there on, and a thread of its own takes them as they come (a signalfd): they are never handled in
-// the middle of whatever a thread was doing, and a script that never returns cannot hold them up. An
+// the middle of whatever a thread was doing, and a busy main thread cannot hold them up. An
 // older thread that does not block them catches them with a handler that hands them on. A signal sent
 // to the loop's own thread is taken when the loop polls (takeSignalsSentToThisThread).
 //
 // The first signal asks the process to stop (foundation/ProcessStop.h: running writers are
-// cancelled and a running script is ended) and wakes the loop, whose run(true) then ends with
-// EndReason::signal. A second signal, or the object still alive gracePeriod after the first (the main
-// thread stuck, say in a write to a log nobody reads), ends the process at once, without a log line:
+// cancelled) and wakes the loop, whose run(true) then ends with EndReason::signal. A second signal, or
+// the object still alive gracePeriod after the first (the main thread held by a script that never
+// returns, or stuck in a write to a log nobody reads), ends the process at once, without a log line:
 // foundation::endProcessNow(128 + the signal's number), which removes what running writers would leave
 // behind. Destroying it stops its thread, restores the earlier handlers and mask,
 // and clears the stop request. At most one lives at a time (active()).

@@ -118,15 +118,25 @@ public:
         return status_;
     }
 
-    // Stops reading the log and waits until the child has filled the pipe, so that its next log line blocks.
+    // Stops reading the log and waits until the child has filled the pipe and is blocked in its next log
+    // line: the pipe nearly full and no line added for a while, though the child logs every frame.
     void stallLog() {
         const int capacity = ::fcntl(readEnd_, F_GETPIPE_SZ);
         const auto deadline = Clock::now() + kPatience;
-        int queued = 0;
-        // A blocked line of up to 1 KiB may leave that much room.
-        while ((::ioctl(readEnd_, FIONREAD, &queued) != 0 || queued < capacity - 1024) && Clock::now() < deadline) {
+        int queued = -1;
+        auto unchangedSince = Clock::now();
+        while (Clock::now() < deadline) {
+            int now = 0;
+            if (::ioctl(readEnd_, FIONREAD, &now) != 0) break;
+            if (now != queued) {
+                queued = now;
+                unchangedSince = Clock::now();
+            } else if (queued > capacity - 1024 && Clock::now() - unchangedSince > 300ms) {
+                return;
+            }
             std::this_thread::sleep_for(10ms);
         }
+        ADD_FAILURE() << "the child's log did not stall";
     }
 
     const std::string& log() const { return log_; }
@@ -285,30 +295,48 @@ TEST_F(ProcessEndTest, SigkillMidEncodeLeavesNothing) {
     }
 }
 
-// Test that a root component that never returns (its encode running beside it) is ended by SIGTERM or
-// SIGINT within a few seconds, with status 0, its script terminated and its writer cancelled.
-TEST_F(ProcessEndTest, AStopSignalEndsAScriptThatNeverReturns) {
+// Test that a root component that never returns (its encode running beside it) cannot hold the process:
+// its writer is cancelled at the first signal, a second SIGINT ends the process at once with status
+// 130, and a single SIGTERM or SIGINT ends it once the grace period is over with status 143 or 130;
+// nothing is left at the output or beside it.
+TEST_F(ProcessEndTest, AScriptThatNeverReturnsEndsAtASecondSignalOrAfterTheGracePeriod) {
     writeFrames(kLongSequence);
     writeBundle(encodeCall() + "\nhost.log('looping');\nfor (;;) {}");
-    for (const int signal : {SIGTERM, SIGINT, SIGTERM, SIGINT}) {
-        const std::string context = std::string("signal ") + strsignal(signal);
-        const auto child = start();
-        ASSERT_TRUE(child->readUntil("looping")) << context << "\n" << child->log();
-        ASSERT_TRUE(child->readUntil("Appended frame 20 ")) << context << "\n" << child->log();
+    const auto startLooping = [this](const std::string& context) {
+        auto child = start();
+        EXPECT_TRUE(child->readUntil("looping")) << context << "\n" << child->log();
+        EXPECT_TRUE(child->readUntil("Appended frame 20 ")) << context << "\n" << child->log();
+        return child;
+    };
+    for (int run = 0; run < 2; ++run) {
+        const std::string context = "second SIGINT, run " + std::to_string(run);
+        const auto child = startLooping(context);
+        child->signal(SIGINT);
+        EXPECT_EQ(child->waitFor(1s), std::nullopt) << context << ": the first signal ended it";
+        EXPECT_EQ(child->log().find("Encoding complete"), std::string::npos) << context << ": the encode was over";
+        const auto second = Clock::now();
+        child->signal(SIGINT);
+        EXPECT_EQ(child->waitFor(kPatience), "exit 130") << context << "\n" << child->log();
+        EXPECT_LT(Clock::now() - second, 2s) << context;
+        expectOnlyTheOtherFile(context);
+    }
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const std::string context = std::string("single ") + strsignal(signal);
+        const auto child = startLooping(context);
         const auto signalled = Clock::now();
         child->signal(signal);
-        EXPECT_EQ(child->waitFor(kPatience), "exit 0") << context << "\n" << child->log();
-        EXPECT_LT(Clock::now() - signalled, kGracePeriod) << context;
-        EXPECT_NE(child->log().find("The root component main did not start: JavaScript execution terminated."),
-                  std::string::npos)
-            << context << "\n" << child->log();
+        EXPECT_EQ(child->waitFor(kPatience), "exit " + std::to_string(128 + signal)) << context << "\n" << child->log();
+        const auto took = Clock::now() - signalled;
+        EXPECT_GE(took, kGracePeriod - 100ms) << context;
+        EXPECT_LT(took, kGracePeriod + 10s) << context;
+        EXPECT_EQ(child->log().find("Encoding complete"), std::string::npos) << context << ": the encode was over";
         expectOnlyTheOtherFile(context);
     }
 }
 
-// Test that when the process cannot finish stopping (its log's reader has stalled, so the next log line
-// blocks), a second SIGINT ends it at once with status 130, and a single SIGTERM ends it once the grace
-// period is over with status 143; nothing is left at the output or beside it either way.
+// Test that when native work holds the process from finishing its stop (its log's reader has stalled,
+// so the next log line blocks), a second SIGINT ends it at once with status 130, and a single SIGTERM
+// ends it once the grace period is over with status 143; nothing is left at the output or beside it.
 TEST_F(ProcessEndTest, AStuckStopEndsAtASecondSignalOrAfterTheGracePeriod) {
     writeFrames(kLongSequence);
     writeBundle(encodeCall());
