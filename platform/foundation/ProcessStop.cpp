@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace marvolen::foundation {
@@ -50,6 +51,9 @@ void clearStopRequest() {
 void endProcessNow(int status) {
     stopFlag.store(true);
     callCancellers(StopUrgency::immediate);
+    // The system call itself, as _exit makes it: a sanitizer's _exit flushes standard error first,
+    // which waits for ever on a stream that a thread blocked on a stalled log holds.
+    ::syscall(SYS_exit_group, status);
     ::_exit(status);
 }
 

@@ -58,7 +58,8 @@ std::string describeStatus(int raw) {
 // The package's executable run as a child, its standard error read through a pipe.
 class Child {
 public:
-    Child(const fs::path& executable, const fs::path& workingDirectory) {
+    // environment: the child's, as "NAME=value" entries.
+    Child(const fs::path& executable, const fs::path& workingDirectory, const std::vector<std::string>& environment) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         readEnd_ = fds[0];
@@ -68,7 +69,10 @@ public:
         posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
         const std::string path = executable.string();
         char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        const int spawned = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ);
+        std::vector<char*> envp;
+        for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        const int spawned = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
         if (spawned != 0) throw std::runtime_error(std::string("posix_spawn failed: ") + std::strerror(spawned));
@@ -159,6 +163,30 @@ private:
     std::optional<std::string> status_;
 };
 
+// This process's environment for a child. Under ThreadSanitizer the child is told to pass over races
+// reported inside the script engine and the GLib it runs on: a script that loops sets the engine's
+// compiler and collector threads going, and their locks, in libraries that are not instrumented, are
+// invisible to the sanitizer. Races in our own code that no engine frame calls are still reported.
+std::vector<std::string> childEnvironment(const fs::path& scratchFolder) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+#if defined(__SANITIZE_THREAD__)
+    const fs::path suppressions = scratchFolder / "tsan-suppressions.txt";
+    std::ofstream(suppressions) << "race:libjavascriptcoregtk-4.1.so\nrace:libglib-2.0.so\n";
+    const auto options = std::find_if(environment.begin(), environment.end(),
+                                      [](const std::string& e) { return e.rfind("TSAN_OPTIONS=", 0) == 0; });
+    const std::string added = "suppressions=" + suppressions.string();
+    if (options == environment.end()) {
+        environment.push_back("TSAN_OPTIONS=" + added);
+    } else {
+        *options += ":" + added;
+    }
+#else
+    (void)scratchFolder;
+#endif
+    return environment;
+}
+
 // A text as a script's string literal.
 std::string jsText(const std::string& text) {
     std::string quoted = "\"";
@@ -213,7 +241,9 @@ protected:
         std::ofstream(package_ / "main.jsbundle") << "host.registerRoot('main', function () {\n" << rootBody << "\n});\n";
     }
 
-    std::unique_ptr<Child> start() { return std::make_unique<Child>(package_ / "Marvolen", temp_.path()); }
+    std::unique_ptr<Child> start() {
+        return std::make_unique<Child>(package_ / "Marvolen", temp_.path(), childEnvironment(temp_.path()));
+    }
 
     // The output folder holds the other file, unchanged, and nothing else (no output, nothing hidden).
     void expectOnlyTheOtherFile(const std::string& context) const {
