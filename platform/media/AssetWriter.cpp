@@ -71,8 +71,9 @@ foundation::Result<std::shared_ptr<AssetWriter>> AssetWriter::create(const found
         return writerError(WriterErrorCode::OutputExists,
                            "Cannot write the file " + quotedName(path) + ": it already exists.");
     }
-    return std::shared_ptr<AssetWriter>(
-        std::make_shared<FileAssetWriter>(std::make_shared<WriterCore>(path, fileType)));
+    auto core = std::make_shared<WriterCore>(path, fileType);
+    WriterCore::cancelOnStop(core);
+    return std::shared_ptr<AssetWriter>(std::make_shared<FileAssetWriter>(std::move(core)));
 }
 
 } // namespace marvolen::media

@@ -2,8 +2,10 @@
 // AssetWriter writes one H.264 video track into an MPEG-4 or QuickTime file.
 //
 // Life: create -> addInput -> startWriting -> startSession -> appends -> markAsFinished -> finishWriting.
-// The file appears at the URL's path only when finishing completes; until then the writer writes to a
-// hidden file beside it, which is removed when writing fails or the writer is dropped unfinished.
+// The file appears at the URL's path only when finishing completes, flushed to disk first; until then
+// the writer writes to an unnamed file in its folder, which no listing shows and which goes with the
+// process however it ends (where the file system cannot make one, a hidden file beside it, removed when
+// writing fails, the writer is dropped unfinished or the process stops).
 //
 // Threads: each writer converts BGRA to 4:2:0 (BT.709, limited range, colour tags written) on a thread of
 // its own, and encodes (H.264 High, x264) and writes on a second one, so that the two overlap. An append
@@ -22,6 +24,10 @@
 // and matrix, limited range, all four tagged in the stream. The file's time base is 1/timescale of the
 // first frame's time; frames are stored at their time less the session's start, exactly when the
 // timescales agree (later times in another timescale are rounded to the nearest tick).
+//
+// The process's stop (foundation/ProcessStop.h) fails every writer that has not begun to give its file
+// the output's name, with Cancelled, and every writer started after it; the file is removed as on any
+// failure.
 //
 // Dropping the writer: an unfinished file is abandoned (its hidden file removed), and a finish already
 // asked for is completed first, its handler called. The writer's thread is joined either way, unless the
@@ -73,8 +79,8 @@ public:
     // thread of the writer's and never on the caller's. Frames are refused from this call on.
     virtual void finishWriting(foundation::UniqueFunction<void()> handler) = 0;
 
-    // The raw status: 0 unknown, 1 writing, 2 completed, 3 failed (4, cancelled, is never reached: the
-    // writer has no cancel; dropping it abandons the file).
+    // The raw status: 0 unknown, 1 writing, 2 completed, 3 failed (4, cancelled, is never reached: a
+    // stop fails the writer with the error code Cancelled; dropping it abandons the file).
     virtual int status() const = 0;
     virtual std::optional<foundation::Error> error() const = 0;
 };

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,17 @@ constexpr std::size_t kMaxNameBytes = 200;
 // Permissions before the umask, as any newly created file gets.
 constexpr mode_t kFileMode = 0666;
 
+// The hidden files alive, for an immediate end; never destroyed, so it serves until the very end.
+struct HiddenFiles {
+    std::mutex mutex;
+    std::set<const PartialFile*> files;
+};
+
+HiddenFiles& hiddenFiles() {
+    static HiddenFiles* const files = new HiddenFiles;
+    return *files;
+}
+
 std::string randomLetters(std::mt19937& generator) {
     static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
@@ -30,6 +43,37 @@ std::string randomLetters(std::mt19937& generator) {
         letters += alphabet[pick(generator)];
     }
     return letters;
+}
+
+// The folder to open for a path's folder: "." for a bare name.
+std::string openableFolder(const std::string& folder) {
+    return folder.empty() ? std::string(".") : folder;
+}
+
+// ".<name>.partial-" in the output's folder; random letters complete it.
+std::string hiddenPrefix(const std::string& finalPath) {
+    const std::string folder = foundation::FileManager::pathByDeletingLastPathComponent(finalPath);
+    const std::size_t slash = finalPath.rfind('/');
+    std::string name = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
+    if (name.size() > kMaxNameBytes) {
+        name.resize(kMaxNameBytes);
+    }
+    return (folder.empty() ? std::string() : (folder == "/" ? folder : folder + "/")) + "." + name + ".partial-";
+}
+
+// Calls make(path) with fresh hidden names until it answers anything but EEXIST; answers that and the path.
+template <class Make>
+std::pair<int, std::string> withHiddenName(const std::string& finalPath, Make make) {
+    const std::string prefix = hiddenPrefix(finalPath);
+    std::random_device seed;
+    std::mt19937 generator(seed());
+    int error = EEXIST;
+    std::string path;
+    for (int attempt = 0; attempt < kCreateAttempts && error == EEXIST; ++attempt) {
+        path = prefix + randomLetters(generator);
+        error = make(path);
+    }
+    return {error, path};
 }
 
 foundation::Error createError(int posixCode, const std::string& finalPath) {
@@ -43,56 +87,95 @@ foundation::Error createError(int posixCode, const std::string& finalPath) {
     return writerError(WriterErrorCode::CannotCreateFile, message + ".");
 }
 
-// Moves from to to unless something exists at to.
-int renameWithoutReplacing(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+foundation::Error writeFailed(const std::string& finalPath, int posixCode) {
+    return writerError(WriterErrorCode::WriteFailed,
+                       "Cannot write the file " + quotedName(finalPath) + ": " + std::strerror(posixCode) + ".");
+}
+
+foundation::Error placeFailed(const std::string& finalPath, int posixCode) {
+    return writerError(WriterErrorCode::WriteFailed, "Cannot move the finished file into place at " +
+                                                         quotedName(finalPath) + ": " + std::strerror(posixCode) + ".");
+}
+
+// Whether open with O_TMPFILE failed because the file system (or the kernel) cannot make unnamed files.
+bool cannotMakeUnnamed(int posixCode) {
+    return posixCode == EOPNOTSUPP || posixCode == EISDIR || posixCode == EINVAL;
+}
+
+// Gives the unnamed file behind fd the name `to`: through /proc, which needs no privilege, or by the
+// descriptor itself where /proc is missing (which needs CAP_DAC_READ_SEARCH). Answers 0 or errno.
+int linkUnnamed(int fd, const std::string& to) {
+    const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         return 0;
     }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return errno;
+    const int error = errno;
+    if (error == ENOENT && linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) {
+        return 0;
     }
-    // The file system cannot rename without replacing; a hard link fails the same way on an existing name.
-    if (link(from.c_str(), to.c_str()) != 0) {
-        return errno;
+    return error;
+}
+
+// Flushes the folder's entries, so that the new name survives a crash. A folder that cannot be flushed
+// does not fail the file, which is whole and in place by now.
+void flushFolder(const std::string& finalPath) {
+    const std::string folder = openableFolder(foundation::FileManager::pathByDeletingLastPathComponent(finalPath));
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)fsync(fd);
+        close(fd);
     }
-    unlink(from.c_str());
-    return 0;
 }
 
 } // namespace
 
-foundation::Result<std::unique_ptr<PartialFile>> PartialFile::create(const std::string& finalPath) {
-    const std::string folder = foundation::FileManager::pathByDeletingLastPathComponent(finalPath);
-    const std::size_t slash = finalPath.rfind('/');
-    std::string name = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
-    if (name.size() > kMaxNameBytes) {
-        name.resize(kMaxNameBytes);
+PartialFile::PartialFile(int fd, std::string finalPath, std::string temporaryPath)
+    : fd_(fd), finalPath_(std::move(finalPath)), temporaryPath_(std::move(temporaryPath)) {
+    if (!temporaryPath_.empty()) {
+        std::lock_guard lock(hiddenFiles().mutex);
+        hiddenFiles().files.insert(this);
     }
-    const std::string prefix =
-        (folder.empty() ? std::string() : (folder == "/" ? folder : folder + "/")) + "." + name + ".partial-";
-    std::random_device seed;
-    std::mt19937 generator(seed());
-    int lastError = EEXIST;
-    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        std::string path = prefix + randomLetters(generator);
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+}
+
+foundation::Result<std::unique_ptr<PartialFile>> PartialFile::create(const std::string& finalPath, Backing preferred) {
+    if (preferred == Backing::unnamed) {
+        const std::string folder = openableFolder(foundation::FileManager::pathByDeletingLastPathComponent(finalPath));
+        const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kFileMode);
         if (fd >= 0) {
-            return std::unique_ptr<PartialFile>(new PartialFile(fd, finalPath, std::move(path)));
+            return std::unique_ptr<PartialFile>(new PartialFile(fd, finalPath, std::string()));
         }
-        lastError = errno;
-        if (lastError != EEXIST) {
-            break;
+        if (!cannotMakeUnnamed(errno)) {
+            return createError(errno, finalPath);
         }
     }
-    return createError(lastError, finalPath);
+    int fd = -1;
+    auto [error, path] = withHiddenName(finalPath, [&fd](const std::string& candidate) {
+        fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+        return fd >= 0 ? 0 : errno;
+    });
+    if (error != 0) {
+        return createError(error, finalPath);
+    }
+    return std::unique_ptr<PartialFile>(new PartialFile(fd, finalPath, std::move(path)));
 }
 
 PartialFile::~PartialFile() {
+    if (!temporaryPath_.empty()) {
+        std::lock_guard lock(hiddenFiles().mutex);
+        hiddenFiles().files.erase(this);
+    }
     if (fd_ >= 0) {
         close(fd_);
     }
-    if (!committed_) {
+    if (!committed_ && !temporaryPath_.empty()) {
         unlink(temporaryPath_.c_str());
+    }
+}
+
+void PartialFile::removeEveryHiddenFileNow() {
+    std::lock_guard lock(hiddenFiles().mutex);
+    for (const PartialFile* file : hiddenFiles().files) {
+        unlink(file->temporaryPath_.c_str());
     }
 }
 
@@ -121,19 +204,57 @@ std::int64_t PartialFile::size() const {
     return fstat(fd_, &st) == 0 ? st.st_size : -errno;
 }
 
+foundation::Result<void> PartialFile::linkIntoPlace() {
+    const int error = linkUnnamed(fd_, finalPath_);
+    if (error == 0) {
+        return {};
+    }
+    if (error != EEXIST) {
+        return placeFailed(finalPath_, error);
+    }
+    // Something appeared at the output: the file takes a hidden name first and then replaces it in one step.
+    auto [hiddenError, hidden] = withHiddenName(finalPath_, [this](const std::string& candidate) {
+        return linkUnnamed(fd_, candidate);
+    });
+    if (hiddenError != 0) {
+        return placeFailed(finalPath_, hiddenError);
+    }
+    if (rename(hidden.c_str(), finalPath_.c_str()) != 0) {
+        const int renameError = errno;
+        unlink(hidden.c_str());
+        return placeFailed(finalPath_, renameError);
+    }
+    return {};
+}
+
 foundation::Result<void> PartialFile::commit() {
     const int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0) {
-        return writerError(WriterErrorCode::WriteFailed,
-                           "Cannot write the file " + quotedName(finalPath_) + ": " + std::strerror(errno) + ".");
+    if (fsync(fd) != 0) {
+        return writeFailed(finalPath_, errno);
     }
-    if (const int error = renameWithoutReplacing(temporaryPath_, finalPath_); error != 0) {
-        return writerError(WriterErrorCode::WriteFailed, "Cannot move the finished file into place at " +
-                                                             quotedName(finalPath_) + ": " + std::strerror(error) +
-                                                             ".");
+    if (temporaryPath_.empty()) {
+        if (auto placed = linkIntoPlace(); !placed) {
+            return placed;
+        }
+        fd_ = -1;
+        if (close(fd) != 0) {
+            const int error = errno;
+            unlink(finalPath_.c_str());
+            return writeFailed(finalPath_, error);
+        }
+    } else {
+        fd_ = -1;
+        if (close(fd) != 0) {
+            return writeFailed(finalPath_, errno);
+        }
+        if (rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0) {
+            return placeFailed(finalPath_, errno);
+        }
+        std::lock_guard lock(hiddenFiles().mutex);
+        hiddenFiles().files.erase(this);
     }
     committed_ = true;
+    flushFolder(finalPath_);
     return {};
 }
 

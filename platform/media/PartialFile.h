@@ -1,8 +1,14 @@
 #pragma once
-// Internal: the hidden file a writer writes into, beside its output: ".<name>.partial-XXXXXX" in the
-// output's folder, created exclusively. commit() closes it and moves it to the output path, never
-// replacing anything that appeared there meanwhile. A file that was not committed is removed when its
-// owner is destroyed, so no partial file is left behind after a failure or an abandoned writer.
+// Internal: the file a writer writes into before it takes the output's name. Preferably an unnamed
+// file in the output's folder (O_TMPFILE), which no listing shows and which vanishes with the process
+// however it ends, even by SIGKILL or a power cut; where the file system cannot make one, a hidden
+// ".<name>.partial-XXXXXX" beside the output, created exclusively, removed when its owner goes
+// uncommitted and by a stop's immediate end (foundation/ProcessStop.h).
+//
+// commit() flushes the file to disk and only then gives it the output's name, then flushes the folder,
+// so a finished file survives a crash. The name only ever holds a whole file: when something appeared
+// at the output meanwhile (the writer's caller removed what stood there first), it is replaced in one
+// step (a rename), never written over; a folder there is not replaced.
 
 #include "platform/foundation/Result.h"
 
@@ -14,8 +20,12 @@ namespace marvolen::media {
 
 class PartialFile {
 public:
-    // Creates the hidden file for finalPath. The error (CannotCreateFile) names the file and the reason.
-    [[nodiscard]] static foundation::Result<std::unique_ptr<PartialFile>> create(const std::string& finalPath);
+    enum class Backing { unnamed, named };
+
+    // Creates the file for finalPath; `named` skips the unnamed kind (to test the fallback). The error
+    // (CannotCreateFile) names the file and the reason.
+    [[nodiscard]] static foundation::Result<std::unique_ptr<PartialFile>> create(const std::string& finalPath,
+                                                                               Backing preferred = Backing::unnamed);
 
     ~PartialFile();
     PartialFile(const PartialFile&) = delete;
@@ -28,15 +38,23 @@ public:
     // The file's size, or -errno.
     std::int64_t size() const;
 
-    // Closes the file (a failed close is a write error: data may be lost) and moves it to the output path.
+    // Flushes and closes the file (a failure is a write error: data may be lost) and gives it the
+    // output's name.
     [[nodiscard]] foundation::Result<void> commit();
 
+    // Removes every hidden file not yet committed, at once, whatever its owner is doing: for the
+    // process's immediate end (an unnamed file needs nothing: it goes with the process).
+    static void removeEveryHiddenFileNow();
+
+    Backing backing() const { return temporaryPath_.empty() ? Backing::unnamed : Backing::named; }
     const std::string& finalPath() const { return finalPath_; }
+    // The hidden file's path; empty for an unnamed file.
     const std::string& temporaryPath() const { return temporaryPath_; }
 
 private:
-    PartialFile(int fd, std::string finalPath, std::string temporaryPath)
-        : fd_(fd), finalPath_(std::move(finalPath)), temporaryPath_(std::move(temporaryPath)) {}
+    PartialFile(int fd, std::string finalPath, std::string temporaryPath);
+
+    [[nodiscard]] foundation::Result<void> linkIntoPlace();
 
     int fd_;
     std::string finalPath_;

@@ -1,10 +1,12 @@
 #include "platform/media/WriterCore.h"
 
+#include "platform/foundation/ProcessStop.h"
 #include "platform/media/MediaErrors.h"
 #include "platform/media/OutputSettingsCheck.h"
 
 #include <charconv>
 #include <limits>
+#include <vector>
 
 namespace marvolen::media {
 namespace {
@@ -22,7 +24,53 @@ std::string timeText(Time time) {
     return text;
 }
 
+constexpr const char* kCancelledMessage = "Writing was cancelled: the process is stopping.";
+
+// The writers made so far, for a stop to cancel; never destroyed, so it serves until the very end.
+struct StoppableWriters {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<WriterCore>> writers;
+};
+
+StoppableWriters& stoppableWriters() {
+    static StoppableWriters* const writers = new StoppableWriters;
+    return *writers;
+}
+
+void stopWriters(foundation::StopUrgency urgency) {
+    if (urgency == foundation::StopUrgency::immediate) {
+        PartialFile::removeEveryHiddenFileNow();
+        return;
+    }
+    std::vector<std::weak_ptr<WriterCore>> writers;
+    {
+        std::lock_guard lock(stoppableWriters().mutex);
+        writers = stoppableWriters().writers;
+    }
+    // Cancelled outside the list's lock: a writer's own lock is never taken under it.
+    for (const std::weak_ptr<WriterCore>& weak : writers) {
+        if (const std::shared_ptr<WriterCore> writer = weak.lock()) writer->cancel();
+    }
+}
+
 } // namespace
+
+void WriterCore::cancelOnStop(const std::shared_ptr<WriterCore>& core) {
+    static std::once_flag registered;
+    std::call_once(registered, [] { foundation::addStopCanceller(stopWriters); });
+    StoppableWriters& all = stoppableWriters();
+    std::lock_guard lock(all.mutex);
+    std::erase_if(all.writers, [](const std::weak_ptr<WriterCore>& weak) { return weak.expired(); });
+    all.writers.push_back(core);
+}
+
+void WriterCore::cancel() {
+    std::lock_guard lock(mutex_);
+    if (committing_ || status_ == WriterStatus::Completed) {
+        return;
+    }
+    failLocked(WriterErrorCode::Cancelled, kCancelledMessage);
+}
 
 WriterCore::~WriterCore() {
     if (thread_.joinable()) {
@@ -58,6 +106,11 @@ bool WriterCore::startWriting() {
     }
     if (auto problem = checkOutputSettings(*settings_)) {
         failLocked(std::move(*problem));
+        return false;
+    }
+    // Asked after this writer became cancellable, so a stop cannot slip in between.
+    if (foundation::stopRequested()) {
+        failLocked(WriterErrorCode::Cancelled, kCancelledMessage);
         return false;
     }
     auto file = PartialFile::create(path_);
@@ -363,6 +416,13 @@ foundation::Result<void> WriterCore::finishFile(std::int32_t timescale) {
     stage_.reset(); // its thread has ended and the encoder is released: no more writes reach the file
     if (!finished) {
         return finished;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (status_ == WriterStatus::Failed) {
+            return *error_; // cancelled while finishing: the file is not given the name
+        }
+        committing_ = true;
     }
     return file_->commit();
 }

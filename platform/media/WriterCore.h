@@ -61,6 +61,12 @@ public:
     // is completed; the thread is joined (or, when this runs on it, left to end by itself).
     void shutdown();
 
+    // Makes the writer's process stop cancel it (foundation/ProcessStop.h); called once it is made.
+    static void cancelOnStop(const std::shared_ptr<WriterCore>& core);
+    // Fails a writer that has not begun to give its file the output's name, with Cancelled: its thread
+    // then drops the queued frames and removes the file. Does not wait for the thread.
+    void cancel();
+
 private:
     struct QueuedFrame {
         PixelBufferRef buffer;
@@ -94,6 +100,7 @@ private:
     std::int64_t lastPts_ = 0;
     std::deque<QueuedFrame> queue_;
     bool finishRequested_ = false;
+    bool committing_ = false; // the file is taking its name: too late to cancel
     bool dropped_ = false;
     std::vector<foundation::UniqueFunction<void()>> handlers_;
     bool threadRunning_ = false;

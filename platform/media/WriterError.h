@@ -22,6 +22,7 @@ enum class WriterErrorCode : int {
     InvalidBuffer = 10,     // an appended buffer that is missing or does not match the settings
     InvalidState = 11,      // an operation in a state that does not allow it (finishing before writing...)
     InvalidAttributes = 12, // pixel-buffer attributes that describe no buffer that can be made
+    Cancelled = 13,         // the process is stopping (SIGINT, SIGTERM): writing was abandoned, nothing left behind
 };
 
 } // namespace marvolen::media

@@ -3,6 +3,7 @@
 #include "platform/modules-core/ModuleBase.h"
 #include "platform/modules-core/ModuleCall.h"
 #include "platform/modules-core/ScriptValues.h"
+#include "platform/ui/RunLoop.h"
 
 #include <memory>
 
@@ -29,8 +30,11 @@ JSValueRef callFromScript(script::ScriptHost& host, const std::shared_ptr<const 
         made->settler.reject(rejection(std::move(converted).takeError()));
         return made->promise;
     }
+    // The body's work keeps the main run loop open until it has settled, even when the host is gone by
+    // then: the process must not end under it.
     callAsyncFunction(*function, std::move(converted).value(),
-                      [settler = std::move(made->settler)](foundation::Result<Value> result) mutable {
+                      [settler = std::move(made->settler),
+                       work = ui::OutstandingCall(ui::mainRunLoop())](foundation::Result<Value> result) mutable {
                           if (!result) {
                               settler.reject(rejection(std::move(result).takeError()));
                               return;

@@ -8,8 +8,8 @@
 // its value or its error is handed back to the main run loop, where the promise resolves with the
 // value or rejects with the error as the script sees it (message, "domain" and "code"). An argument
 // that cannot be converted rejects the promise the same way without calling the body. While a promise
-// is pending the main run loop is held open. A call whose host is gone before it settles settles
-// nothing. The functions hold their definitions, not the modules: a body needs no module instance.
+// is pending, and while a body runs even when its host is gone, the main run loop is held open. A call
+// whose host is gone before it settles settles nothing. The functions hold their definitions, not the modules: a body needs no module instance.
 
 #include "platform/modules-core/AppContext.h"
 #include "platform/script/ScriptHost.h"

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/RunLoop.h"
+#include "platform/ui/StopSignals.h"
 
 #include <optional>
 #include <string>
@@ -62,6 +63,9 @@ int applicationMain(int argc, char** argv, const char* principalClassName, const
         foundation::log("Application main: must be called on the main thread");
         return failureStatus;
     }
+    RunLoop& loop = mainRunLoop();
+    // Made before anything starts a thread, so that every thread inherits the blocked stop signals.
+    StopSignals stopSignals(loop);
     std::shared_ptr<Application> application = makeApplication(principalClassName);
     if (!application) return failureStatus;
     std::vector<std::string> arguments;
@@ -78,7 +82,6 @@ int applicationMain(int argc, char** argv, const char* principalClassName, const
         application->setDelegate(std::move(delegate));
     }
 
-    RunLoop& loop = mainRunLoop();
     std::optional<LaunchOptions> launchOptions;
     if (hasArguments) launchOptions.emplace();
     if (!urls.empty()) launchOptions->emplace(std::string(launchOptionsURLKey), urls.front());
@@ -99,6 +102,9 @@ int applicationMain(int argc, char** argv, const char* principalClassName, const
         foundation::log("Application main: stopped by a signal");
     }
     application->setDelegate(nullptr);
+    // Native work that the script started may still run (a stop has cancelled its writers); no worker
+    // may be left running once this returns and the process ends.
+    loop.waitForOutstandingCalls();
     return 0;
 }
 

@@ -14,9 +14,12 @@
 // principalClassName null means the default Application class; otherwise it names a registered class
 // derived from Application. delegateClassName names a registered class whose instances are
 // ApplicationDelegates, or is null for no delegate. applicationMain returns 0 once the loop has ended
-// (its queue empty with no outstanding call, or SIGINT/SIGTERM) and the delegate and the application
-// have been released; it returns 1, having logged why, when a class cannot be found or made, or when
-// called off the main thread.
+// (its queue empty with no outstanding call, or SIGINT/SIGTERM), the delegate and the application
+// have been released and no outstanding call is left open (after a signal, the native work that calls
+// stand for ends early: its writers are cancelled); it returns 1, having logged why, when a class
+// cannot be found or made, or when called off the main thread. For its whole run SIGINT and SIGTERM
+// are taken as a request to stop (StopSignals.h): a second one, or a stop that takes longer than the
+// grace period, ends the process at once with status 128 + the signal's number.
 
 namespace marvolen::ui {
 

@@ -1,11 +1,12 @@
 #include "platform/ui/RunLoop.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/StopSignals.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -31,51 +32,6 @@ public:
 private:
     int fd_;
 };
-
-namespace {
-
-// A signal handler can reach only plain globals: the descriptor to wake and the signal seen.
-std::atomic<int> signalWakeFd{-1};
-volatile std::sig_atomic_t signalReceived = 0;
-
-extern "C" void onStopSignal(int signal) {
-    signalReceived = signal;
-    const int fd = signalWakeFd.load();
-    if (fd >= 0) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
-    }
-}
-
-constexpr int stopSignals[] = {SIGINT, SIGTERM};
-
-// Installs the stop handlers for its lifetime and restores the earlier ones afterwards.
-class StopSignalScope {
-public:
-    explicit StopSignalScope(int wakeFd) {
-        signalReceived = 0;
-        signalWakeFd.store(wakeFd);
-        struct sigaction action {};
-        action.sa_handler = onStopSignal;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < std::size(stopSignals); ++i) {
-            ::sigaction(stopSignals[i], &action, &previous_[i]);
-        }
-    }
-    ~StopSignalScope() {
-        for (std::size_t i = 0; i < std::size(stopSignals); ++i) {
-            ::sigaction(stopSignals[i], &previous_[i], nullptr);
-        }
-        signalWakeFd.store(-1);
-    }
-    StopSignalScope(const StopSignalScope&) = delete;
-    StopSignalScope& operator=(const StopSignalScope&) = delete;
-
-private:
-    struct sigaction previous_[std::size(stopSignals)] {};
-};
-
-} // namespace
 
 RunLoop::RunLoop() : wakeFd_(std::make_unique<WakeFd>()) {}
 
@@ -121,14 +77,35 @@ foundation::UniqueFunction<void()> RunLoop::popTask() {
     return task;
 }
 
+void RunLoop::dropTasks() {
+    std::deque<foundation::UniqueFunction<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(tasks_);
+    }
+    // Destroyed unlocked: what a task holds may post on the way out.
+}
+
+void RunLoop::waitForWake(int signalDescriptor) const {
+    pollfd waitFor[2] = {{wakeFd_->fd(), POLLIN, 0}, {signalDescriptor, POLLIN, 0}};
+    if (::poll(waitFor, signalDescriptor >= 0 ? 2 : 1, -1) > 0 && (waitFor[0].revents & POLLIN)) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(wakeFd_->fd(), &count, sizeof count);
+    }
+}
+
 RunLoop::EndReason RunLoop::run(bool stopOnSignals) {
-    std::unique_ptr<StopSignalScope> signals;
-    if (stopOnSignals) signals = std::make_unique<StopSignalScope>(wakeFd_->fd());
+    std::optional<StopSignals> ownSignals;
+    StopSignals* signals = nullptr;
+    if (stopOnSignals) {
+        signals = StopSignals::active();
+        if (signals == nullptr) signals = &ownSignals.emplace(*this);
+    }
     stopRequested_.store(false);
 
     EndReason reason = EndReason::idle;
     for (;;) {
-        if (stopOnSignals && signalReceived != 0) {
+        if (signals != nullptr && signals->signal() != 0) {
             reason = EndReason::signal;
             break;
         }
@@ -144,17 +121,17 @@ RunLoop::EndReason RunLoop::run(bool stopOnSignals) {
             reason = EndReason::idle;
             break;
         }
-        pollfd waitFor{wakeFd_->fd(), POLLIN, 0};
-        if (::poll(&waitFor, 1, -1) > 0) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const ssize_t read = ::read(wakeFd_->fd(), &count, sizeof count);
-        }
+        waitForWake(signals != nullptr ? signals->descriptor() : -1);
+        // A signal sent to this thread is pending here only; the watch's own thread cannot take it.
+        if (signals != nullptr) signals->takeSignalsSentToThisThread();
     }
-    if (reason != EndReason::idle) {
-        std::lock_guard lock(mutex_);
-        tasks_.clear();
-    }
+    if (reason != EndReason::idle) dropTasks();
     return reason;
+}
+
+void RunLoop::waitForOutstandingCalls() {
+    while (outstanding_.load() != 0) waitForWake(-1);
+    dropTasks();
 }
 
 RunLoop& mainRunLoop() {

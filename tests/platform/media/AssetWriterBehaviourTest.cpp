@@ -3,6 +3,7 @@
 
 #include "MediaTestSupport.h"
 
+#include "platform/foundation/ProcessStop.h"
 #include "platform/foundation/Url.h"
 #include "platform/media/AssetWriterInput.h"
 #include "platform/media/PixelBufferAdaptor.h"
@@ -238,8 +239,8 @@ TEST(AssetWriterLife, LaterTimescalesAreRescaled) {
     }
 }
 
-// Test that dropping a writer in the middle of writing removes its hidden file, leaves no output and
-// no thread (its own, the encoder's or the converter's) behind.
+// Test that a file being written shows in no listing, and that dropping the writer in the middle of
+// writing leaves no output, no file and no thread (its own, the encoder's or the converter's) behind.
 TEST(AssetWriterLife, DroppedWhileWritingLeavesNothingBehind) {
     TempDir folder;
     const int threadsBefore = baselineThreadCount();
@@ -253,7 +254,7 @@ TEST(AssetWriterLife, DroppedWhileWritingLeavesNothingBehind) {
             ASSERT_TRUE(
                 s.adaptor->appendPixelBuffer(s.adaptor->pixelBufferPool()->createPixelBuffer(), timeMake(k, 30)));
         }
-        EXPECT_EQ(folder.entries().size(), 1u) << "the hidden file while writing";
+        EXPECT_TRUE(folder.entries().empty()) << "the unnamed file while writing";
         auto input = s.input;
         s.writer.reset();
         EXPECT_FALSE(input->isReadyForMoreMediaData());
@@ -261,6 +262,41 @@ TEST(AssetWriterLife, DroppedWhileWritingLeavesNothingBehind) {
     }
     EXPECT_TRUE(folder.entries().empty());
     EXPECT_TRUE(threadCountReturnsTo(threadsBefore)) << threadCount() << " threads, " << threadsBefore << " before";
+}
+
+// Test that the process's stop fails a writer in the middle of writing with Cancelled at once, leaving
+// no file once its handler has run, and refuses a writer started after it until the stop is cleared.
+TEST(AssetWriterLife, AStopCancelsRunningWritersAndRefusesNewOnes) {
+    TempDir folder;
+    WriterSetup running(folder.file("a.mp4"));
+    ASSERT_TRUE(running.writer->startWriting());
+    running.writer->startSession(kTimeZero);
+    for (int k = 0; k < 3; ++k) {
+        while (!running.input->isReadyForMoreMediaData())
+            std::this_thread::sleep_for(kPoll);
+        ASSERT_TRUE(running.adaptor->appendPixelBuffer(running.adaptor->pixelBufferPool()->createPixelBuffer(),
+                                                       timeMake(k, 30)));
+    }
+    WriterSetup late(folder.file("b.mp4"));
+    foundation::requestStop();
+    EXPECT_FALSE(running.input->isReadyForMoreMediaData());
+    EXPECT_EQ(running.writer->status(), static_cast<int>(WriterStatus::Failed));
+    ASSERT_TRUE(running.writer->error());
+    EXPECT_EQ(running.writer->error()->code(), static_cast<int>(WriterErrorCode::Cancelled));
+    EXPECT_EQ(running.writer->error()->localizedDescription(), "Writing was cancelled: the process is stopping.");
+    finishAndWait(*running.writer);
+    EXPECT_TRUE(folder.entries().empty());
+
+    EXPECT_FALSE(late.writer->startWriting());
+    ASSERT_TRUE(late.writer->error());
+    EXPECT_EQ(late.writer->error()->code(), static_cast<int>(WriterErrorCode::Cancelled));
+    WriterSetup afterwards(folder.file("c.mp4"));
+    EXPECT_FALSE(afterwards.writer->startWriting());
+
+    foundation::clearStopRequest();
+    WriterSetup again(folder.file("d.mp4"));
+    EXPECT_TRUE(again.writer->startWriting());
+    EXPECT_TRUE(folder.entries().empty());
 }
 
 // Test that the last reference to the writer may be dropped inside its own finish handler.

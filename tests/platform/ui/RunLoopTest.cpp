@@ -1,9 +1,13 @@
 #include "platform/ui/RunLoop.h"
 
+#include "platform/foundation/ProcessStop.h"
+#include "platform/ui/StopSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -113,6 +117,48 @@ TEST(RunLoopTest, StopSignalsEndTheLoop) {
         ::sigaction(signal, nullptr, &current);
         EXPECT_EQ(current.sa_handler, SIG_DFL);
     }
+}
+
+// Test that a signal sent to the process is taken while the loop's thread is busy in a task that never
+// polls (a script that never returns): the stop is requested at once, and the loop ends with the
+// signal as soon as the task lets it.
+TEST(RunLoopTest, AProcessSignalIsTakenWhileTheLoopIsBusy) {
+    RunLoop loop;
+    StopSignals signals(loop);
+    bool stopSeenInTheTask = false;
+    loop.post([&stopSeenInTheTask] {
+        std::thread([] { ::kill(::getpid(), SIGTERM); }).join();
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!marvolen::foundation::stopRequested() && std::chrono::steady_clock::now() < deadline) {
+        }
+        stopSeenInTheTask = marvolen::foundation::stopRequested();
+    });
+    EXPECT_EQ(loop.run(true), RunLoop::EndReason::signal);
+    EXPECT_TRUE(stopSeenInTheTask);
+    EXPECT_EQ(signals.signal(), SIGTERM);
+}
+
+// Test that an OutstandingCall holds the loop open for its life, also after being moved, and that
+// waitForOutstandingCalls blocks, running no task, until the last call closes, then drops the queue.
+TEST(RunLoopTest, WaitingForOutstandingCalls) {
+    RunLoop loop;
+    std::optional<OutstandingCall> call;
+    call.emplace(loop);
+    OutstandingCall moved(std::move(*call));
+    call.reset();
+    EXPECT_EQ(loop.outstandingCalls(), 1u);
+    bool ran = false;
+    loop.post([&ran] { ran = true; });
+    std::thread closer([&loop, moved = std::move(moved)]() mutable {
+        std::this_thread::sleep_for(50ms);
+        loop.post([] {});
+        { [[maybe_unused]] const OutstandingCall closing = std::move(moved); }
+    });
+    loop.waitForOutstandingCalls();
+    closer.join();
+    EXPECT_EQ(loop.outstandingCalls(), 0u);
+    EXPECT_EQ(loop.run(), RunLoop::EndReason::idle);
+    EXPECT_FALSE(ran);
 }
 
 // Test that the main thread is the process's first thread, not any other.

@@ -201,15 +201,17 @@ TEST(ScriptModulesTest, CallsInFlightSettleIndependently) {
     EXPECT_EQ(ui::mainRunLoop().outstandingCalls(), 0u);
 }
 
-// Test that a host replaced while its call is in flight settles nothing later and does not keep the
-// run loop open.
+// Test that a host replaced while its call is in flight settles nothing later, and that the call's
+// native work (not its promise) keeps the run loop open until it ends.
 TEST(ScriptModulesTest, ACallWhoseHostIsGoneSettlesNothing) {
     ScriptRun run("ScriptTests");
-    run.start("host.modules.Sample.later({name: 'x', ms: 30}).then(function () { host.log('settled'); });");
-    EXPECT_EQ(ui::mainRunLoop().outstandingCalls(), 1u);
+    const auto began = std::chrono::steady_clock::now();
+    run.start("host.modules.Sample.later({name: 'x', ms: 200}).then(function () { host.log('settled'); });");
+    EXPECT_GE(ui::mainRunLoop().outstandingCalls(), 1u);
+    // The new host's loop runs until the old call's work has ended, and its late settlement finds its
+    // host gone.
     EXPECT_EQ(run.run("results.push('replaced');"), json("['replaced']"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    run.pump(); // runs the late settlement, which finds its host gone
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(200));
     EXPECT_EQ(std::count(run.logLines.begin(), run.logLines.end(), "settled"), 0);
     EXPECT_EQ(ui::mainRunLoop().outstandingCalls(), 0u);
 }
