@@ -1,5 +1,6 @@
 #include "platform/graphics/Image.h"
 
+#include "platform/foundation/UniqueFd.h"
 #include "platform/graphics/PngDecoder.h"
 
 #include <fcntl.h>
@@ -12,24 +13,6 @@
 namespace marvolen::graphics {
 namespace {
 
-// The one owner of an open file descriptor.
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 struct FileBytes {
     std::unique_ptr<std::uint8_t[]> data;
     std::size_t size = 0;
@@ -39,7 +22,7 @@ struct FileBytes {
 // not a regular file, is empty or larger than maxPngFileBytes, or cannot be read. Opening does not block
 // on a FIFO, and a folder is turned away before anything is read.
 bool readRegularFile(const std::string& path, FileBytes& bytes) {
-    const UniqueFd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    const foundation::UniqueFd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (fd.get() < 0) {
         return false;
     }

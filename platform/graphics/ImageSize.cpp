@@ -1,9 +1,10 @@
 #include "platform/graphics/ImageSize.h"
 
+#include "platform/foundation/UniqueFd.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/SpngContext.h"
 
 #include <fcntl.h>
-#include <spng.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,29 +18,11 @@ namespace {
 // must open with.
 constexpr std::size_t headerBytes = 8 + 4 + 4 + 13 + 4;
 
-struct SpngContextDeleter {
-    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
-};
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 } // namespace
 
 std::optional<PixelSize> imageSizeOfFile(const std::string& path) {
     // Opening does not block on a FIFO, and anything but a regular file is turned away before reading.
-    const UniqueFd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    const foundation::UniqueFd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
@@ -49,7 +32,7 @@ std::optional<PixelSize> imageSizeOfFile(const std::string& path) {
         return std::nullopt;
     }
     // libspng checks the signature, the header's checksum and its fields, and the side limits.
-    const std::unique_ptr<spng_ctx, SpngContextDeleter> ctx{spng_ctx_new(0)};
+    const SpngContext ctx{spng_ctx_new(0)};
     spng_ihdr ihdr{};
     if (!ctx || spng_set_image_limits(ctx.get(), maxImageSide, maxImageSide) != 0 ||
         spng_set_png_buffer(ctx.get(), header.data(), header.size()) != 0 || spng_get_ihdr(ctx.get(), &ihdr) != 0) {

@@ -1,8 +1,7 @@
 #include "platform/graphics/PngDecoder.h"
 
 #include "platform/graphics/PixelConversion.h"
-
-#include <spng.h>
+#include "platform/graphics/SpngContext.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,11 +18,6 @@ constexpr std::uint64_t bytesPerPixel = 4;
 // real files and bounds what a hostile file can make the decoder hold.
 constexpr std::size_t maxAncillaryChunkBytes = 16u * 1024 * 1024;
 constexpr std::size_t maxAncillaryCacheBytes = 64u * 1024 * 1024;
-
-struct SpngContextDeleter {
-    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
-};
-using SpngContext = std::unique_ptr<spng_ctx, SpngContextDeleter>;
 
 // The form in which rows leave the decoder: the narrowest that holds the image, so that an opaque image
 // is never widened to alpha by the decoder only to have it dropped again.
