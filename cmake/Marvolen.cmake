@@ -62,6 +62,11 @@ function(marvolen_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE marvolen_options ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   include(GoogleTest)
-  # A test that hangs fails after five minutes instead of holding CI for its whole budget.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+  # A test that hangs fails after five minutes instead of holding CI for its whole budget. An empty
+  # LABELS value would swallow the words after it, so it is passed only when there are labels.
+  set(properties TIMEOUT 300)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
