@@ -123,7 +123,8 @@ public:
     }
 
     // Stops reading the log and waits until the child has filled the pipe and is blocked in its next log
-    // line: the pipe nearly full and no line added for a while, though the child logs every frame.
+    // line: the pipe over half full (lines packed into its pages leave gaps) and no line added for a
+    // second, though the child logs every frame.
     void stallLog() {
         const int capacity = ::fcntl(readEnd_, F_GETPIPE_SZ);
         const auto deadline = Clock::now() + kPatience;
@@ -135,7 +136,7 @@ public:
             if (now != queued) {
                 queued = now;
                 unchangedSince = Clock::now();
-            } else if (queued > capacity - 1024 && Clock::now() - unchangedSince > 300ms) {
+            } else if (queued > capacity / 2 && Clock::now() - unchangedSince > 1s) {
                 return;
             }
             std::this_thread::sleep_for(10ms);
