@@ -1,5 +1,6 @@
 // Builds option maps of random keys and kinds from the input and reads them as an "encode" request: no
-// crash, no undefined conversion, and code 1 exactly when a required option is absent or of another kind.
+// crash, no undefined conversion, and code 1 exactly when a required option is absent, of another kind,
+// or a path holding a NUL.
 
 #include "modules/image-sequence-encoder/EncodeRequest.h"
 #include "platform/foundation/Log.h"
@@ -63,9 +64,13 @@ Value randomValue(Input& in, int depth) {
     }
 }
 
-bool has(const ValueMap& m, const char* key, bool wantText) {
+// A path option is usable only as a text without a NUL, which no path can hold.
+bool has(const ValueMap& m, const char* key, bool wantPath) {
     const auto it = m.find(key);
-    return it != m.end() && (wantText ? it->second.asString() != nullptr : it->second.asNumber() != nullptr);
+    if (it == m.end()) return false;
+    if (!wantPath) return it->second.asNumber() != nullptr;
+    const std::string* text = it->second.asString();
+    return text != nullptr && text->find('\0') == std::string::npos;
 }
 
 } // namespace
