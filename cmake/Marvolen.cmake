@@ -14,6 +14,10 @@ target_compile_options(marvolen_options INTERFACE -Wall -Wextra -Wpedantic -Wsha
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(marvolen_options INTERFACE -Wno-maybe-uninitialized -Wno-restrict)
 endif()
+# clang checks the locking rules written with the marks of platform/foundation/ThreadSafety.h.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  target_compile_options(marvolen_options INTERFACE -Wthread-safety)
+endif()
 if(MARVOLEN_WERROR)
   target_compile_options(marvolen_options INTERFACE -Werror)
 endif()

@@ -12,6 +12,7 @@
 // promise: timers, priorities, or running tasks posted after run() has returned.
 
 #include "platform/foundation/UniqueFunction.h"
+#include "platform/ui/MainThread.h"
 
 #include <atomic>
 #include <cstddef>
@@ -87,8 +88,5 @@ RunLoop& mainRunLoop();
 inline void postToMainThread(foundation::UniqueFunction<void()> task) {
     mainRunLoop().post(std::move(task));
 }
-
-// Whether the caller runs on the process's initial thread, the one that runs the main run loop.
-bool isMainThread();
 
 } // namespace marvolen::ui
