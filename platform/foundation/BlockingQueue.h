@@ -23,9 +23,9 @@ public:
     static constexpr std::size_t unbounded = std::numeric_limits<std::size_t>::max();
 
     enum class Pushed {
-        refused,  // the queue is closed: the item was destroyed
-        queued,   // no consumer was waiting for it
-        toWaiter, // a consumer already waiting takes it
+        Refused,  // the queue is closed: the item was destroyed
+        Queued,   // no consumer was waiting for it
+        ToWaiter, // a consumer already waiting takes it
     };
 
     explicit BlockingQueue(std::size_t capacity = unbounded) : capacity_(capacity < 1 ? 1 : capacity) {}
@@ -38,7 +38,7 @@ public:
         notFull_.wait(lock, [this]() MARVOLEN_REQUIRES(mutex_) { return closed_ || items_.size() < capacity_; });
         if (closed_) {
             lock.unlock();
-            return Pushed::refused; // the item goes here, outside the lock
+            return Pushed::Refused; // the item goes here, outside the lock
         }
         items_.push_back(std::move(item));
         // A waiting consumer stays counted until it wakes and takes an item, so each queued item needs a
@@ -46,7 +46,7 @@ public:
         const bool waiterTakesIt = items_.size() <= waitingConsumers_;
         lock.unlock();
         notEmpty_.notifyOne();
-        return waiterTakesIt ? Pushed::toWaiter : Pushed::queued;
+        return waiterTakesIt ? Pushed::ToWaiter : Pushed::Queued;
     }
 
     // The next item, waiting for one; nothing once the queue is closed and empty.

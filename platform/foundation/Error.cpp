@@ -13,6 +13,11 @@ Error Error::withDescription(std::string domain, std::int64_t code, std::string 
     return Error(std::move(domain), code, std::move(info));
 }
 
+Error Error::withCause(Cause cause) && {
+    cause_ = cause;
+    return std::move(*this);
+}
+
 std::string Error::localizedDescription() const {
     if (auto it = userInfo_.find(NSLocalizedDescriptionKey); it != userInfo_.end()) {
         return it->second;

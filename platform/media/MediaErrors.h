@@ -8,9 +8,6 @@
 
 namespace marvolen::media {
 
-// An error in writerErrorDomain with the code and the message under NSLocalizedDescriptionKey.
-foundation::Error writerError(WriterErrorCode code, std::string message);
-
 // The text of an FFmpeg error code (av_strerror).
 std::string avErrorText(int errorCode);
 

@@ -3,6 +3,9 @@
 // a message under NSLocalizedDescriptionKey that says what failed. Codes are stable; callers may compare
 // them, but the messages are for people and may change.
 
+#include "platform/foundation/Error.h"
+
+#include <string>
 #include <string_view>
 
 namespace marvolen::media {
@@ -24,5 +27,8 @@ enum class WriterErrorCode : int {
     InvalidAttributes = 12, // pixel-buffer attributes that describe no buffer that can be made
     Cancelled = 13,         // the process is stopping (SIGINT, SIGTERM): writing was abandoned, nothing left behind
 };
+
+// An error in writerErrorDomain with the code and the message under NSLocalizedDescriptionKey.
+foundation::Error writerError(WriterErrorCode code, std::string message);
 
 } // namespace marvolen::media

@@ -57,7 +57,8 @@ TEST(ExpoModulesProviderTest, ModuleTypesListsSeventeenTypesInOrder) {
     for (std::size_t i = 0; i < first.size(); ++i) {
         const std::shared_ptr<modules::ModuleBase> module = first[i].make(context);
         ASSERT_NE(module, nullptr);
-        EXPECT_EQ(std::type_index(typeid(*module)), expected[i]);
+        const modules::ModuleBase& made = *module;
+        EXPECT_EQ(std::type_index(typeid(made)), expected[i]);
         EXPECT_EQ(module->appContext(), context);
         const modules::ModuleDefinition definition = module->definition();
         names.insert(definition.name);
