@@ -145,7 +145,8 @@ TEST(ModuleRegistryTest, LookupPrefersTheQualifiedNameAndPassesOverUnfitClasses)
         const std::shared_ptr<ModuleRegistryBase> first = findModuleRegistry(c.bundleName, c.className);
         const std::shared_ptr<ModuleRegistryBase> second = findModuleRegistry(c.bundleName, c.className);
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(std::type_index(typeid(*first)), c.expected);
+        const ModuleRegistryBase& found = *first;
+        EXPECT_EQ(std::type_index(typeid(found)), c.expected);
         EXPECT_NE(first, second);
         EXPECT_TRUE(capture.lines().empty());
     }
