@@ -33,7 +33,7 @@ struct WriterSetup {
         writer = created.value();
         input = AssetWriterInput::create(MediaType::Video, VideoOutputSettings{"avc1", width, height});
         writer->addInput(input);
-        adaptor = PixelBufferAdaptor::create(input, PixelBufferAttributes{kPixelFormat32BGRA, width, height});
+        adaptor = PixelBufferAdaptor::create(input, PixelBufferAttributes{pixelFormat32BGRA, width, height});
     }
     std::shared_ptr<AssetWriter> writer;
     std::shared_ptr<AssetWriterInput> input;
@@ -92,7 +92,7 @@ TEST(AssetWriterLife, InputsAndThePoolsAppearance) {
     EXPECT_EQ(s.writer->status(), 1);
     EXPECT_FALSE(s.writer->startWriting()) << "writing starts once";
     EXPECT_FALSE(other->canAddInput(*second) && s.writer->canAddInput(*second));
-    s.writer->startSession(kTimeZero);
+    s.writer->startSession(timeZero);
     auto pool = s.adaptor->pixelBufferPool();
     ASSERT_TRUE(pool);
     EXPECT_EQ(s.adaptor->pixelBufferPool(), pool) << "the same pool every time";
@@ -109,7 +109,7 @@ TEST(AssetWriterLife, Descriptions) {
     EXPECT_EQ(settings.description(), "{codec = avc1; width = 1920; height = 1080}");
     TempDir folder;
     WriterSetup s(folder.file("a.mp4"), 1920, 1080);
-    const PixelBufferAttributes attributes{kPixelFormat32BGRA, 1920, 1080};
+    const PixelBufferAttributes attributes{pixelFormat32BGRA, 1920, 1080};
     EXPECT_EQ(s.adaptor->description(),
               "PixelBufferAdaptor {input = video {codec = avc1; width = 1920; height = 1080}; "
               "sourcePixelBufferAttributes = " +
@@ -124,10 +124,10 @@ TEST(AssetWriterLife, FinishHandlerRunsOnceOnTheWritersThreadAfterTheFileIsInPla
     const std::string path = folder.file("a.mov");
     WriterSetup s(path, 64, 48, FileType::QuickTimeMovie);
     ASSERT_TRUE(s.writer->startWriting());
-    s.writer->startSession(kTimeZero);
+    s.writer->startSession(timeZero);
     auto buffer = s.adaptor->pixelBufferPool()->createPixelBuffer();
     fillBuffer(*buffer, solidFrame(64, 48, 10, 20, 30));
-    ASSERT_TRUE(s.adaptor->appendPixelBuffer(std::move(buffer), kTimeZero));
+    ASSERT_TRUE(s.adaptor->appendPixelBuffer(std::move(buffer), timeZero));
     s.input->markAsFinished();
     EXPECT_FALSE(s.input->isReadyForMoreMediaData());
 
@@ -192,7 +192,7 @@ TEST(AssetWriterLife, BackPressureWhileTheQueueIsFull) {
     TempDir folder;
     WriterSetup s(folder.file("a.mp4"));
     ASSERT_TRUE(s.writer->startWriting());
-    s.writer->startSession(kTimeZero);
+    s.writer->startSession(timeZero);
     auto pool = s.adaptor->pixelBufferPool();
     auto gate = std::make_shared<GatedBuffer>(pool->createPixelBuffer());
     struct Opener { // lets the writer's thread go even when an assertion ends the test early
@@ -247,7 +247,7 @@ TEST(AssetWriterLife, DroppedWhileWritingLeavesNothingBehind) {
     {
         WriterSetup s(folder.file("a.mp4"));
         ASSERT_TRUE(s.writer->startWriting());
-        s.writer->startSession(kTimeZero);
+        s.writer->startSession(timeZero);
         for (int k = 0; k < 5; ++k) {
             while (!s.input->isReadyForMoreMediaData())
                 std::this_thread::sleep_for(kPoll);
@@ -270,7 +270,7 @@ TEST(AssetWriterLife, AStopCancelsRunningWritersAndRefusesNewOnes) {
     TempDir folder;
     WriterSetup running(folder.file("a.mp4"));
     ASSERT_TRUE(running.writer->startWriting());
-    running.writer->startSession(kTimeZero);
+    running.writer->startSession(timeZero);
     for (int k = 0; k < 3; ++k) {
         while (!running.input->isReadyForMoreMediaData())
             std::this_thread::sleep_for(kPoll);
@@ -307,7 +307,7 @@ TEST(AssetWriterLife, WriterDroppedInsideItsFinishHandler) {
     {
         WriterSetup s(folder.file("a.mp4"));
         ASSERT_TRUE(s.writer->startWriting());
-        s.writer->startSession(kTimeZero);
+        s.writer->startSession(timeZero);
         s.input->markAsFinished();
         AssetWriter& writer = *s.writer;
         writer.finishWriting([&status, held = std::move(s.writer)]() mutable {
@@ -340,7 +340,7 @@ TEST(AssetWriterLife, WriteFailureOnTheWritersThreadStopsTheCaller) {
 
     WriterSetup s(path, kWidth, kHeight);
     ASSERT_TRUE(s.writer->startWriting());
-    s.writer->startSession(kTimeZero);
+    s.writer->startSession(timeZero);
     const Frame noise = noiseFrame(kWidth, kHeight, 1);
     int k = 0;
     bool sawFailure = false;

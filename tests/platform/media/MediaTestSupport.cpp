@@ -94,10 +94,10 @@ WriteOutcome writeFramesAt(const std::string& path, FileType fileType, int width
     auto input = AssetWriterInput::create(MediaType::Video, VideoOutputSettings{"avc1", width, height});
     input->setExpectsMediaDataInRealTime(false);
     writer->addInput(input);
-    auto adaptor = PixelBufferAdaptor::create(input, PixelBufferAttributes{kPixelFormat32BGRA, width, height});
+    auto adaptor = PixelBufferAdaptor::create(input, PixelBufferAttributes{pixelFormat32BGRA, width, height});
     outcome.started = writer->startWriting();
     if (outcome.started) {
-        writer->startSession(kTimeZero);
+        writer->startSession(timeZero);
         for (std::size_t k = 0; k < frames.size(); ++k) {
             auto pool = adaptor->pixelBufferPool();
             if (!pool)
