@@ -19,7 +19,7 @@
 namespace marvolen::media::testing {
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(30);
+constexpr auto patience = std::chrono::seconds(30);
 
 void expectError(const std::optional<foundation::Error>& error, WriterErrorCode code, const std::string& messagePart) {
     ASSERT_TRUE(error);
@@ -37,7 +37,7 @@ void expectFinishOfFailedWriter(std::shared_ptr<AssetWriter> writer) {
             called.set_value(std::this_thread::get_id());
     });
     auto future = called.get_future();
-    ASSERT_EQ(future.wait_for(kPatience), std::future_status::ready);
+    ASSERT_EQ(future.wait_for(patience), std::future_status::ready);
     EXPECT_NE(future.get(), std::this_thread::get_id());
     EXPECT_EQ(writer->status(), 3);
     writer.reset();

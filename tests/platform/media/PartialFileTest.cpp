@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -125,6 +126,8 @@ TEST(PartialFileErrors, MissingFolder) {
         EXPECT_EQ(created.error().code(), static_cast<int>(WriterErrorCode::CannotCreateFile));
         EXPECT_EQ(created.error().localizedDescription(),
                   "Cannot create the file “out.mp4” in the folder “gone”: the folder doesn't exist.");
+        EXPECT_EQ(created.error().cause(),
+                  (foundation::Error::Cause{foundation::Error::Cause::Library::Posix, ENOENT}));
     }
 }
 

@@ -88,14 +88,14 @@ TEST(PixelBufferPool, NewBufferStartsCleared) {
 // that those are handed out again.
 TEST(PixelBufferPool, KeepsABoundedNumberOfFreeBuffers) {
     auto pool = makePool(16, 16);
-    constexpr std::size_t kHeld = 12;
+    constexpr std::size_t heldCount = 12;
     std::vector<PixelBufferRef> held;
     std::set<std::uint8_t*> addresses;
-    for (std::size_t i = 0; i < kHeld; ++i) {
+    for (std::size_t i = 0; i < heldCount; ++i) {
         held.push_back(pool->createPixelBuffer());
         addresses.insert(held.back()->baseAddress());
     }
-    EXPECT_EQ(addresses.size(), kHeld);
+    EXPECT_EQ(addresses.size(), heldCount);
     EXPECT_EQ(pool->freeBufferCount(), 0u);
     held.clear();
     EXPECT_EQ(pool->freeBufferCount(), maxFreePixelBuffers);
