@@ -2,7 +2,7 @@
 // crash, no undefined conversion, and code 1 exactly when a required option is absent, of another kind,
 // or a path holding a NUL.
 
-#include "modules/image-sequence-encoder/EncodeRequest.h"
+#include "modules/image-sequence-encoder/EncodeFunction.h"
 #include "platform/foundation/Log.h"
 
 #include <cstdint>

@@ -1,50 +1,51 @@
 #include "modules/image-sequence-encoder/ByteBudget.h"
 
+#include "platform/foundation/Check.h"
+
 #include <algorithm>
-#include <cassert>
 
 namespace marvolen::encoder {
 
 ByteBudget::ByteBudget(std::size_t capacity) : capacity_(capacity) {}
 
 bool ByteBudget::tryReserve(std::size_t bytes) {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     if (nextTicket_ != servingTicket_ || !fits(bytes)) return false;
     account(bytes);
     return true;
 }
 
 void ByteBudget::reserve(std::size_t bytes) {
-    std::unique_lock lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     const std::uint64_t ticket = nextTicket_++;
-    released_.wait(lock, [&] { return ticket == servingTicket_ && fits(bytes); });
+    released_.wait(lock, [&]() MARVOLEN_REQUIRES(mutex_) { return ticket == servingTicket_ && fits(bytes); });
     ++servingTicket_;
     account(bytes);
     // The next in line may fit too.
-    released_.notify_all();
+    released_.notifyAll();
 }
 
 void ByteBudget::add(std::size_t bytes) {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     account(bytes);
 }
 
 void ByteBudget::release(std::size_t bytes) {
     {
-        std::lock_guard lock(mutex_);
-        assert(bytes <= reserved_);
+        foundation::MutexLock lock(mutex_);
+        MARVOLEN_CHECK(bytes <= reserved_);
         reserved_ -= bytes;
     }
-    released_.notify_all();
+    released_.notifyAll();
 }
 
 std::size_t ByteBudget::reserved() const {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     return reserved_;
 }
 
 std::size_t ByteBudget::peakReserved() const {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     return peak_;
 }
 

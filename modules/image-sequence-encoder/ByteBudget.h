@@ -6,10 +6,10 @@
 // releases the same bytes later; a holder that blocks in reserve() must not rely on bytes it holds itself
 // being released meanwhile.
 
-#include <condition_variable>
+#include "platform/foundation/ThreadSafety.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 namespace marvolen::encoder {
 
@@ -31,17 +31,17 @@ public:
     std::size_t peakReserved() const;
 
 private:
-    bool fits(std::size_t bytes) const;
-    void account(std::size_t bytes);
+    bool fits(std::size_t bytes) const MARVOLEN_REQUIRES(mutex_);
+    void account(std::size_t bytes) MARVOLEN_REQUIRES(mutex_);
 
     const std::size_t capacity_;
-    mutable std::mutex mutex_;
-    std::condition_variable released_;
-    std::size_t reserved_ = 0;
-    std::size_t peak_ = 0;
+    mutable foundation::Mutex mutex_;
+    foundation::ConditionVariable released_;
+    std::size_t reserved_ MARVOLEN_GUARDED_BY(mutex_) = 0;
+    std::size_t peak_ MARVOLEN_GUARDED_BY(mutex_) = 0;
     // Blocked reserve() calls take tickets and go in ticket order.
-    std::uint64_t nextTicket_ = 0;
-    std::uint64_t servingTicket_ = 0;
+    std::uint64_t nextTicket_ MARVOLEN_GUARDED_BY(mutex_) = 0;
+    std::uint64_t servingTicket_ MARVOLEN_GUARDED_BY(mutex_) = 0;
 };
 
 } // namespace marvolen::encoder

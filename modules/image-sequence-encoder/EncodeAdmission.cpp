@@ -1,10 +1,10 @@
 #include "modules/image-sequence-encoder/EncodeAdmission.h"
 
 #include "platform/dispatch/Queue.h"
+#include "platform/foundation/Check.h"
 #include "platform/foundation/Machine.h"
 
 #include <algorithm>
-#include <cassert>
 #include <vector>
 
 namespace marvolen::encoder {
@@ -48,7 +48,7 @@ bool EncodeAdmission::fits(std::size_t cost) const {
 
 void EncodeAdmission::submit(std::size_t cost, foundation::UniqueFunction<void()> start) {
     {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLock lock(mutex_);
         if (!pending_.empty() || !fits(cost)) {
             pending_.push_back({cost, std::move(start)});
             return;
@@ -62,8 +62,8 @@ void EncodeAdmission::submit(std::size_t cost, foundation::UniqueFunction<void()
 void EncodeAdmission::finished(std::size_t cost) {
     std::vector<foundation::UniqueFunction<void()>> admitted;
     {
-        std::lock_guard lock(mutex_);
-        assert(running_ > 0 && bytes_ >= cost);
+        foundation::MutexLock lock(mutex_);
+        MARVOLEN_CHECK(running_ > 0 && bytes_ >= cost);
         --running_;
         bytes_ -= cost;
         while (!pending_.empty() && fits(pending_.front().cost)) {
@@ -77,12 +77,12 @@ void EncodeAdmission::finished(std::size_t cost) {
 }
 
 std::size_t EncodeAdmission::running() const {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     return running_;
 }
 
 std::size_t EncodeAdmission::waiting() const {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     return pending_.size();
 }
 

@@ -4,12 +4,12 @@
 // were submitted, none is refused, and one whose estimate exceeds the whole memory share still runs,
 // alone. A started job calls finished() with its cost when it is done, which starts the next ones that fit.
 
+#include "platform/foundation/ThreadSafety.h"
 #include "platform/foundation/UniqueFunction.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 
 namespace marvolen::encoder {
 
@@ -45,13 +45,13 @@ private:
         foundation::UniqueFunction<void()> start;
     };
 
-    bool fits(std::size_t cost) const;
+    bool fits(std::size_t cost) const MARVOLEN_REQUIRES(mutex_);
 
     const Limits limits_;
-    mutable std::mutex mutex_;
-    std::deque<Pending> pending_;
-    std::size_t running_ = 0;
-    std::size_t bytes_ = 0;
+    mutable foundation::Mutex mutex_;
+    std::deque<Pending> pending_ MARVOLEN_GUARDED_BY(mutex_);
+    std::size_t running_ MARVOLEN_GUARDED_BY(mutex_) = 0;
+    std::size_t bytes_ MARVOLEN_GUARDED_BY(mutex_) = 0;
 };
 
 } // namespace marvolen::encoder

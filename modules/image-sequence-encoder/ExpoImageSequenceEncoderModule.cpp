@@ -1,6 +1,6 @@
 #include "modules/image-sequence-encoder/ExpoImageSequenceEncoderModule.h"
 
-#include "modules/image-sequence-encoder/EncodeRequest.h"
+#include "modules/image-sequence-encoder/EncodeFunction.h"
 
 namespace marvolen::encoder {
 

@@ -1,6 +1,7 @@
 #include "modules/image-sequence-encoder/FrameLoop.h"
 
 #include "modules/image-sequence-encoder/EncoderError.h"
+#include "modules/image-sequence-encoder/EncoderLog.h"
 #include "modules/image-sequence-encoder/FrameNames.h"
 #include "modules/image-sequence-encoder/FramePrefetcher.h"
 #include "modules/image-sequence-encoder/WriterFailure.h"
@@ -62,7 +63,7 @@ foundation::Result<void> appendFrame(const EncoderParams& params, const WriterCh
     }
     const media::PixelBufferRef buffer = pool->createPixelBuffer();
     if (!buffer) {
-        foundation::log("❌ [Encoder] Failed to create pixel buffer at frame " + std::to_string(counter));
+        logFailure("Failed to create pixel buffer at frame " + std::to_string(counter));
         return makeEncoderError(EncoderErrorCode::PixelBufferCreationFailed);
     }
 
@@ -87,10 +88,8 @@ foundation::Result<void> appendFrame(const EncoderParams& params, const WriterCh
 
     // The multiplier is 32-bit: a sequence holds at most 2^31 frames.
     const media::Time presentationTime = media::timeMultiply(frameDuration, static_cast<std::int32_t>(counter));
-    if (foundation::Result<void> ready = waitUntilReady(chain); !ready) {
-        return ready;
-    }
-    foundation::log("🟢 [Encoder] Appended frame " + std::to_string(counter) + " at time: " +
+    MARVOLEN_TRY(waitUntilReady(chain));
+    logStep("Appended frame " + std::to_string(counter) + " at time: " +
                     secondsText(media::timeGetSeconds(presentationTime)) + " s");
     // The answer is not used: a frame the writer refuses shows in its status when it finishes.
     (void)chain.adaptor.appendPixelBuffer(buffer, presentationTime);
@@ -100,16 +99,12 @@ foundation::Result<void> appendFrame(const EncoderParams& params, const WriterCh
 } // namespace
 
 foundation::Result<void> appendFrames(const EncoderParams& params, const WriterChain& chain) {
-    foundation::Result<std::vector<std::string>> listing = foundation::FileManager::contentsOfDirectory(params.folder);
-    if (!listing) {
-        return std::move(listing).takeError();
-    }
-    std::vector<std::string>& names = listing.value();
+    std::vector<std::string> names = MARVOLEN_TRY(foundation::FileManager::contentsOfDirectory(params.folder));
     foundation::sortByLocalizedStandardOrder(names);
     if (std::none_of(names.begin(), names.end(), [](const std::string& n) { return isPngName(n); })) {
         return makeEncoderError(EncoderErrorCode::NoPngFrames);
     }
-    foundation::log("🟢 [Encoder] Found " + std::to_string(names.size()) + " files:");
+    logStep("Found " + std::to_string(names.size()) + " files:");
     for (const std::string& name : names) {
         foundation::log("  - " + name);
     }
@@ -124,12 +119,9 @@ foundation::Result<void> appendFrames(const EncoderParams& params, const WriterC
     const media::Time frameDuration = media::timeMake(1, params.fps);
     std::int64_t counter = 0;
     for (const std::string& path : framePaths) {
-        foundation::log("🟢 [Encoder] Processing frame: " + path);
+        logStep("Processing frame: " + path);
         const std::shared_ptr<graphics::Image> image = prefetcher.take(static_cast<std::size_t>(counter));
-        if (foundation::Result<void> appended = appendFrame(params, chain, path, image, frameDuration, counter);
-            !appended) {
-            return appended;
-        }
+        MARVOLEN_TRY(appendFrame(params, chain, path, image, frameDuration, counter));
         ++counter;
     }
     return {};

@@ -1,20 +1,21 @@
 #include "modules/image-sequence-encoder/FramePrefetcher.h"
 
+#include "platform/foundation/Check.h"
 #include "platform/foundation/Machine.h"
+#include "platform/foundation/PixelLayout.h"
+#include "platform/foundation/ThreadSafety.h"
+#include "platform/graphics/ImageLimits.h"
 #include "platform/graphics/ImageSize.h"
 
 #include <algorithm>
-#include <cassert>
-#include <condition_variable>
-#include <mutex>
 #include <utility>
 
 namespace marvolen::encoder {
 namespace {
 
-// graphics::Image holds 4 bytes a pixel (premultiplied BGRA). A decoder that keeps fewer only frees
-// budget sooner: the loaded image's own size replaces the estimate.
-constexpr std::size_t decodedBytesPerPixel = 4;
+// graphics::Image holds foundation::bytesPerPixel bytes a pixel (premultiplied BGRA). A decoder that keeps
+// fewer only frees budget sooner: the loaded image's own size replaces the estimate.
+using foundation::bytesPerPixel;
 
 // Four frames ahead keep x264 fed at 1080p (8 MiB a frame, 40 MiB with the one being drawn); 64 MiB
 // caps what one job reads ahead beyond the next frame, so frames of 8192 x 8192 (256 MiB) load two at a
@@ -31,7 +32,7 @@ constexpr std::size_t processMemoryShare = 8;
 constexpr std::size_t processBytesFallback = 64u << 20;
 
 // A frame whose header does not tell its size counts as the largest image that loads at all.
-constexpr std::size_t unknownFrameBytes = graphics::maxImagePixels * decodedBytesPerPixel;
+constexpr std::size_t unknownFrameBytes = graphics::maxImagePixels * bytesPerPixel;
 
 std::size_t bytesOf(const std::shared_ptr<graphics::Image>& image) {
     const std::shared_ptr<const graphics::ImageBitmap> bitmap = image ? image->bitmap() : nullptr;
@@ -44,12 +45,18 @@ FrameSource FrameSource::files() {
     return {[](const std::string& path) -> std::optional<std::size_t> {
                 const std::optional<graphics::PixelSize> size = graphics::imageSizeOfFile(path);
                 if (!size) return std::nullopt;
-                return std::size_t{size->width} * size->height * decodedBytesPerPixel;
+                return std::size_t{size->width} * size->height * bytesPerPixel;
             },
             [](const std::string& path) { return graphics::Image::contentsOfFile(path); }};
 }
 
 ReadAheadLimits ReadAheadLimits::standard() { return {standardFramesAhead, standardJobBytes}; }
+
+concurrency::ThreadPool& FramePrefetcher::loadPool() {
+    // Never destroyed: its threads wait for work until the process ends.
+    static concurrency::ThreadPool* const pool = new concurrency::ThreadPool(foundation::availableProcessorCount());
+    return *pool;
+}
 
 ByteBudget& FramePrefetcher::processBudget() {
     static ByteBudget budget([] {
@@ -70,8 +77,8 @@ struct FramePrefetcher::State {
     State(std::vector<std::string> p, FrameSource s, ByteBudget& b)
         : paths(std::move(p)), source(std::move(s)), process(b), slots(paths.size()) {}
 
-    // Replaces the slot's estimate with what the image really holds. Called with the lock held.
-    void settle(Slot& slot, std::shared_ptr<graphics::Image> loaded) {
+    // Replaces the slot's estimate with what the image really holds.
+    void settle(Slot& slot, std::shared_ptr<graphics::Image> loaded) MARVOLEN_REQUIRES(mutex) {
         const std::size_t actual = bytesOf(loaded);
         if (actual < slot.bytes) {
             uncount(slot.bytes - actual);
@@ -83,40 +90,40 @@ struct FramePrefetcher::State {
         slot.image = std::move(loaded);
     }
 
-    // Called with the lock held.
-    void uncount(std::size_t bytes) {
-        assert(bytes <= jobBytes);
+    void uncount(std::size_t bytes) MARVOLEN_REQUIRES(mutex) {
+        MARVOLEN_CHECK(bytes <= jobBytes);
         jobBytes -= bytes;
         process.release(bytes);
     }
 
-    // The body of an executor task: loads frame k unless the caller took it over or it was withdrawn.
+    // The body of a load pool task: loads frame k unless the caller took it over or it was withdrawn.
     void load(std::size_t k) {
         {
-            std::lock_guard lock(mutex);
+            foundation::MutexLock lock(mutex);
             if (slots[k].phase != Phase::Queued) return;
             slots[k].phase = Phase::Loading;
             ++loadsRunning;
         }
         std::shared_ptr<graphics::Image> image = source.load(paths[k]);
         {
-            std::lock_guard lock(mutex);
+            foundation::MutexLock lock(mutex);
             settle(slots[k], std::move(image));
             slots[k].phase = Phase::Loaded;
             --loadsRunning;
         }
-        changed.notify_all();
+        changed.notifyAll();
     }
 
     const std::vector<std::string> paths;
     const FrameSource source;
     ByteBudget& process;
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<Slot> slots;
-    std::size_t jobBytes = 0;
-    std::size_t loadsRunning = 0;
+    foundation::Mutex mutex;
+    // A slot's phase changed, or a load ended: what take() and the destructor wait for.
+    foundation::ConditionVariable changed;
+    std::vector<Slot> slots MARVOLEN_GUARDED_BY(mutex);
+    std::size_t jobBytes MARVOLEN_GUARDED_BY(mutex) = 0;
+    std::size_t loadsRunning MARVOLEN_GUARDED_BY(mutex) = 0;
 };
 
 namespace {
@@ -135,7 +142,7 @@ struct HeldFrame {
 
     ~HeldFrame() {
         image.reset();
-        std::lock_guard lock(state->mutex);
+        foundation::MutexLock lock(state->mutex);
         state->uncount(bytes);
     }
 };
@@ -143,29 +150,30 @@ struct HeldFrame {
 } // namespace
 
 FramePrefetcher::FramePrefetcher(std::vector<std::string> paths, FrameSource source, ReadAheadLimits limits,
-                                 ByteBudget& processBudget, LoadExecutor& executor)
-    : limits_(limits), executor_(executor),
+                                 ByteBudget& processBudget, concurrency::ThreadPool& loadPool)
+    : limits_(limits), loadPool_(loadPool),
       state_(std::make_shared<State>(std::move(paths), std::move(source), processBudget)),
       estimates_(state_->paths.size()) {}
 
 FramePrefetcher::FramePrefetcher(std::vector<std::string> paths)
     : FramePrefetcher(std::move(paths), FrameSource::files(), ReadAheadLimits::standard(), processBudget(),
-                      LoadExecutor::shared()) {}
+                      loadPool()) {}
 
 FramePrefetcher::~FramePrefetcher() {
-    std::unique_lock lock(state_->mutex);
-    for (State::Slot& slot : state_->slots) {
+    State& state = *state_;
+    foundation::MutexLock lock(state.mutex);
+    for (State::Slot& slot : state.slots) {
         if (slot.phase == State::Phase::Queued) {
             slot.phase = State::Phase::Withdrawn;
-            state_->uncount(std::exchange(slot.bytes, 0));
+            state.uncount(std::exchange(slot.bytes, 0));
         }
     }
-    state_->changed.wait(lock, [this] { return state_->loadsRunning == 0; });
-    for (State::Slot& slot : state_->slots) {
+    state.changed.wait(lock, [&state]() MARVOLEN_REQUIRES(state.mutex) { return state.loadsRunning == 0; });
+    for (State::Slot& slot : state.slots) {
         if (slot.phase == State::Phase::Loaded) {
             slot.phase = State::Phase::Withdrawn;
             slot.image.reset();
-            state_->uncount(std::exchange(slot.bytes, 0));
+            state.uncount(std::exchange(slot.bytes, 0));
         }
     }
 }
@@ -186,30 +194,30 @@ void FramePrefetcher::readAhead(std::size_t k) {
         // drawing however large the frames; only the process's budget can hold it back.
         if (j > k + 1) {
             // The job's count only falls meanwhile (settling, letting go), so the test stays true.
-            std::lock_guard lock(state.mutex);
+            foundation::MutexLock lock(state.mutex);
             if (state.jobBytes > limits_.jobBytes || bytes > limits_.jobBytes - state.jobBytes) return;
         }
         if (!state.process.tryReserve(bytes)) return;
         {
-            std::lock_guard lock(state.mutex);
+            foundation::MutexLock lock(state.mutex);
             state.jobBytes += bytes;
             state.slots[j].bytes = bytes;
             state.slots[j].phase = State::Phase::Queued;
         }
-        executor_.post([state = state_, j] { state->load(j); });
+        loadPool_.post([state = state_, j] { state->load(j); });
         ++nextToStart_;
     }
 }
 
 std::shared_ptr<graphics::Image> FramePrefetcher::take(std::size_t k) {
     State& state = *state_;
-    assert(k < state.paths.size() && k <= nextToStart_);
+    MARVOLEN_CHECK(k < state.paths.size() && k <= nextToStart_);
     bool loadHere = false;
     if (nextToStart_ == k) {
         // The frame needed now proceeds whatever its size, once the process's budget lets it.
         const std::size_t bytes = estimate(k);
         state.process.reserve(bytes);
-        std::lock_guard lock(state.mutex);
+        foundation::MutexLock lock(state.mutex);
         state.jobBytes += bytes;
         state.slots[k].bytes = bytes;
         state.slots[k].phase = State::Phase::Loading;
@@ -218,10 +226,10 @@ std::shared_ptr<graphics::Image> FramePrefetcher::take(std::size_t k) {
     }
     readAhead(k);
 
-    std::unique_lock lock(state.mutex);
+    foundation::MutexLock lock(state.mutex);
     State::Slot& slot = state.slots[k];
     if (slot.phase == State::Phase::Queued) {
-        // No executor thread has started it: load it here rather than wait behind other work.
+        // No pool thread has started it: load it here rather than wait behind other work.
         slot.phase = State::Phase::Loading;
         loadHere = true;
     }

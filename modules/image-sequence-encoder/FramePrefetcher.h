@@ -10,7 +10,7 @@
 // only while the job's frames fit in limits.jobBytes. The frame being taken always proceeds, however
 // large: it waits for room in the process's budget, or for nothing at all to be counted there.
 //
-// Loads run on the load executor. A frame that no executor thread has started yet when its turn comes
+// Loads run on a load pool. A frame that no pool thread has started yet when its turn comes
 // is loaded by the caller itself, so take() never waits for work that is queued behind other jobs' work;
 // it waits only for a load that is already running. The destructor withdraws loads not yet started and
 // waits for running ones, so no load touches the prefetcher's state once it has gone.
@@ -19,7 +19,7 @@
 // calling it again.
 
 #include "modules/image-sequence-encoder/ByteBudget.h"
-#include "modules/image-sequence-encoder/LoadExecutor.h"
+#include "platform/concurrency/ThreadPool.h"
 #include "platform/graphics/Image.h"
 
 #include <cstddef>
@@ -51,8 +51,8 @@ struct ReadAheadLimits {
 class FramePrefetcher {
 public:
     FramePrefetcher(std::vector<std::string> paths, FrameSource source, ReadAheadLimits limits,
-                    ByteBudget& processBudget, LoadExecutor& executor);
-    // Files, the standard limits, the process's budget and the shared executor.
+                    ByteBudget& processBudget, concurrency::ThreadPool& loadPool);
+    // Files, the standard limits, the process's budget and the process's load pool.
     explicit FramePrefetcher(std::vector<std::string> paths);
     ~FramePrefetcher();
     FramePrefetcher(const FramePrefetcher&) = delete;
@@ -64,6 +64,11 @@ public:
     // The decoded bytes that all jobs of the process may hold at once.
     static ByteBudget& processBudget();
 
+    // The process's load pool, one thread for each processor the process may use when first asked; it
+    // lives for the whole process. Frames load here, never on the global queue whose workers the encode
+    // jobs hold, so a load never waits for a worker that a job waiting on it occupies.
+    static concurrency::ThreadPool& loadPool();
+
 private:
     struct State;
 
@@ -71,7 +76,7 @@ private:
     void readAhead(std::size_t k);
 
     const ReadAheadLimits limits_;
-    LoadExecutor& executor_;
+    concurrency::ThreadPool& loadPool_;
     std::shared_ptr<State> state_;
     // Touched by the caller's thread only.
     std::vector<std::optional<std::size_t>> estimates_;

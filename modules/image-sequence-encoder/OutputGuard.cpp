@@ -2,6 +2,7 @@
 
 #include "modules/image-sequence-encoder/FrameNames.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/PathComponents.h"
 #include "platform/media/WriterError.h"
 
 #include <optional>
@@ -25,28 +26,12 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
     return FileIdentity{st.st_dev, st.st_ino};
 }
 
-std::string lastComponent(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string quoted(const std::string& path) { return "\u201c" + lastComponent(path) + "\u201d"; }
-
 foundation::Error frameInTheWay(const EncoderParams& p, const std::string& frameName) {
-    std::string folder = p.folder;
-    while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
-    return foundation::Error::withDescription(
-        std::string(media::writerErrorDomain), static_cast<std::int64_t>(media::WriterErrorCode::OutputExists),
-        "Cannot write the file " + quoted(p.output) + ": it is the frame " + quoted(frameName) + " of the folder " +
-            quoted(folder) + ", which writing the output would destroy.");
-}
-
-// The last component with the slashes that follow it: "/tmp/o.mp4//" gives "o.mp4//".
-std::string lastComponentWithSlashes(const std::string& path) {
-    const std::size_t end = path.find_last_not_of('/');
-    if (end == std::string::npos) return path;
-    const std::size_t slash = path.rfind('/', end);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    using foundation::quotedLastPathComponent;
+    return media::writerError(media::WriterErrorCode::OutputExists,
+                              "Cannot write the file " + quotedLastPathComponent(p.output) + ": it is the frame " +
+                                  quotedLastPathComponent(frameName) + " of the folder " +
+                                  quotedLastPathComponent(p.folder) + ", which writing the output would destroy.");
 }
 
 } // namespace
@@ -55,10 +40,10 @@ foundation::Result<void> refuseOutputNamingAFolder(const EncoderParams& p) {
     if (!p.output.ends_with('/')) {
         return {};
     }
-    return foundation::Error::withDescription(
-        std::string(media::writerErrorDomain), static_cast<std::int64_t>(media::WriterErrorCode::CannotCreateFile),
-        "Cannot create the file \u201c" + lastComponentWithSlashes(p.output) +
-            "\u201d: a path that ends in \u201c/\u201d names a folder.");
+    return media::writerError(media::WriterErrorCode::CannotCreateFile,
+                              "Cannot create the file \u201c" +
+                                  std::string(foundation::lastPathComponentWithSlashes(p.output)) +
+                                  "\u201d: a path that ends in \u201c/\u201d names a folder.");
 }
 
 foundation::Result<void> refuseOutputThatIsAFrame(const EncoderParams& p) {
@@ -75,7 +60,8 @@ foundation::Result<void> refuseOutputThatIsAFrame(const EncoderParams& p) {
     const std::string outputFolder = parent.empty() ? std::string(".") : parent;
     const std::optional<FileIdentity> folder = identityOf(p.folder);
     const bool sameFolder = folder && identityOf(outputFolder) == folder;
-    const std::string outputName = lastComponent(p.output);
+    // The output names no folder here (refuseOutputNamingAFolder ran first), so it has no trailing "/".
+    const std::string_view outputName = foundation::lastPathComponent(p.output);
 
     for (const std::string& name : listing.value()) {
         if (!isPngName(name)) {

@@ -1,6 +1,6 @@
 #include "modules/image-sequence-encoder/ResolveFilePath.h"
 
-#include "platform/foundation/Log.h"
+#include "modules/image-sequence-encoder/EncoderLog.h"
 #include "platform/foundation/Url.h"
 
 namespace marvolen::encoder {
@@ -8,10 +8,10 @@ namespace marvolen::encoder {
 std::string resolveFilePath(const std::string& text) {
     const std::optional<foundation::Url> url = foundation::Url::parse(text);
     if (url && url->scheme() && *url->scheme() == "file") {
-        foundation::log("🟢 [Encoder] Detected file URL: " + url->description());
+        logStep("Detected file URL: " + url->description());
         return url->path();
     }
-    foundation::log("🟢 [Encoder] Not a file URL: " + text);
+    logStep("Not a file URL: " + text);
     return text;
 }
 

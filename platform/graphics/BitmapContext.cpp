@@ -1,6 +1,8 @@
 #include "platform/graphics/BitmapContext.h"
 
-#include "platform/graphics/PixmanBitmapContext.h"
+#include "platform/foundation/PixelLayout.h"
+#include "platform/graphics/PixmanDrawing.h"
+#include "platform/graphics/PixmanImage.h"
 
 #include <bit>
 #include <climits>
@@ -9,9 +11,10 @@
 namespace marvolen::graphics {
 namespace {
 
+using foundation::bytesPerPixel;
+
 // The only component size of the one supported layout.
 constexpr std::size_t supportedBitsPerComponent = 8;
-constexpr std::size_t bytesPerPixel = 4;
 // Pixman addresses pixels as 32-bit words and counts rows, strides and offsets in signed 32-bit ints.
 constexpr std::size_t pixelAlignment = alignof(std::uint32_t);
 constexpr std::size_t maxCount = INT_MAX;
@@ -52,7 +55,13 @@ std::unique_ptr<BitmapContext> BitmapContext::create(void* data, std::size_t wid
     if (!target) {
         return nullptr;
     }
-    return std::make_unique<PixmanBitmapContext>(std::move(target), pixelWidth, pixelHeight);
+    return std::unique_ptr<BitmapContext>(new BitmapContext(target.release(), pixelWidth, pixelHeight));
+}
+
+BitmapContext::~BitmapContext() { pixman_image_unref(target_); }
+
+bool BitmapContext::drawImage(const Rect& rect, const ImageBitmap& bitmap) {
+    return drawImageInPieces(target_, width_, height_, rect, bitmap);
 }
 
 } // namespace marvolen::graphics

@@ -8,11 +8,14 @@
 // row in the first row of memory. Bytes between the end of a row's pixels and the next row are never
 // touched. The memory must outlive the context and may not be used by anyone else while it draws.
 
-#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageBitmap.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+// Pixman's image, which only the graphics sources see whole.
+union pixman_image;
 
 namespace marvolen::graphics {
 
@@ -30,7 +33,7 @@ enum class ColorSpace { DeviceRGB };
 
 inline ColorSpace colorSpaceCreateDeviceRGB() { return ColorSpace::DeviceRGB; }
 
-class BitmapContext {
+class BitmapContext final {
 public:
     // A context, or null when the arguments describe no bitmap this supports: other bitmap infos or
     // component sizes than 8, null memory or memory not aligned to 4 bytes, a width or height of zero, a
@@ -40,7 +43,9 @@ public:
                                                                std::size_t bitsPerComponent, std::size_t bytesPerRow,
                                                                ColorSpace space, std::uint32_t bitmapInfo);
 
-    virtual ~BitmapContext() = default;
+    ~BitmapContext();
+    BitmapContext(const BitmapContext&) = delete;
+    BitmapContext& operator=(const BitmapContext&) = delete;
 
     // Scales the bitmap to the rectangle (aspect ratio not kept, nothing tiled, bilinear filtering, the
     // edge pixels extended rather than faded) and composites it, premultiplied, over what the memory
@@ -48,7 +53,15 @@ public:
     // memory is left as it was. A rectangle with no area, or one that is not finite, draws nothing. Any
     // bitmap size and scale is drawn. Answers false when the drawing could not be made (a bitmap without
     // pixels, or no memory for the drawing's own state); the memory may then be partly drawn.
-    [[nodiscard]] virtual bool drawImage(const Rect& rect, const ImageBitmap& bitmap) = 0;
+    [[nodiscard]] bool drawImage(const Rect& rect, const ImageBitmap& bitmap);
+
+private:
+    // Takes over the reference to target, which wraps the memory; width and height are its size in pixels.
+    BitmapContext(pixman_image* target, int width, int height) : target_(target), width_(width), height_(height) {}
+
+    pixman_image* target_;
+    int width_;
+    int height_;
 };
 
 } // namespace marvolen::graphics

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <new>
+#include <optional>
 
 namespace marvolen::graphics {
 namespace {
@@ -21,20 +22,21 @@ struct FileBytes {
 // The whole content of the regular file at path, read at once, or nothing when it cannot be opened, is
 // not a regular file, is empty or larger than maxPngFileBytes, or cannot be read. Opening does not block
 // on a FIFO, and a folder is turned away before anything is read.
-bool readRegularFile(const std::string& path, FileBytes& bytes) {
+std::optional<FileBytes> readRegularFile(const std::string& path) {
     const foundation::UniqueFd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (fd.get() < 0) {
-        return false;
+        return std::nullopt;
     }
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
         static_cast<std::uint64_t>(status.st_size) > maxPngFileBytes) {
-        return false;
+        return std::nullopt;
     }
     const auto size = static_cast<std::size_t>(status.st_size);
+    FileBytes bytes;
     bytes.data.reset(new (std::nothrow) std::uint8_t[size]);
     if (!bytes.data) {
-        return false;
+        return std::nullopt;
     }
     // One read takes the whole file; the loop only covers a read that the kernel cuts short. A file that
     // shrinks meanwhile is decoded as far as it goes, and so turned away when cut inside the image.
@@ -45,25 +47,28 @@ bool readRegularFile(const std::string& path, FileBytes& bytes) {
             continue;
         }
         if (n < 0) {
-            return false;
+            return std::nullopt;
         }
         if (n == 0) {
             break;
         }
         done += static_cast<std::size_t>(n);
     }
+    if (done == 0) {
+        return std::nullopt;
+    }
     bytes.size = done;
-    return done > 0;
+    return bytes;
 }
 
 } // namespace
 
 std::shared_ptr<Image> Image::contentsOfFile(const std::string& path) {
-    FileBytes bytes;
-    if (!readRegularFile(path, bytes)) {
+    const std::optional<FileBytes> bytes = readRegularFile(path);
+    if (!bytes) {
         return nullptr;
     }
-    auto bitmap = decodePng(bytes.data.get(), bytes.size, PixelStorageRecycler::shared());
+    auto bitmap = decodePng(bytes->data.get(), bytes->size, PixelStorageRecycler::shared());
     if (!bitmap) {
         return nullptr;
     }

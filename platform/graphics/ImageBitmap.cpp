@@ -1,6 +1,7 @@
-#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageBitmap.h"
 
-#include <cassert>
+#include "platform/foundation/Check.h"
+
 #include <cstring>
 
 namespace marvolen::graphics {
@@ -9,7 +10,7 @@ ImageBitmap::ImageBitmap(std::uint32_t width, std::uint32_t height, const std::v
                          bool opaque)
     : width_(width), height_(height), pixels_(PixelStorage::allocate(pixels.size())),
       opaque_(opaque) {
-    assert(pixels.size() == std::size_t{width} * height * 4);
+    MARVOLEN_CHECK(pixels.size() == std::size_t{width} * height * foundation::bytesPerPixel);
     if (!pixels.empty() && pixels_) {
         std::memcpy(pixels_.data(), pixels.data(), pixels.size());
     }

@@ -1,7 +1,7 @@
 #include "platform/graphics/ImageSize.h"
 
 #include "platform/foundation/UniqueFd.h"
-#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageLimits.h"
 #include "platform/graphics/SpngContext.h"
 
 #include <fcntl.h>

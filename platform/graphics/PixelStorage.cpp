@@ -1,8 +1,9 @@
 #include "platform/graphics/PixelStorage.h"
 
+#include "platform/foundation/ThreadSafety.h"
+
 #include <cstdlib>
 #include <deque>
-#include <mutex>
 #include <utility>
 
 namespace marvolen::graphics {
@@ -22,7 +23,7 @@ public:
 
     PixelStorage acquire(std::size_t size) {
         {
-            std::lock_guard lock(mutex_);
+            foundation::MutexLock lock(mutex_);
             for (auto it = free_.rbegin(); it != free_.rend(); ++it) {
                 if (it->size == size) {
                     std::uint8_t* data = it->data;
@@ -39,7 +40,7 @@ public:
     void giveBack(std::uint8_t* data, std::size_t size) {
         std::deque<Block> evicted;
         {
-            std::lock_guard lock(mutex_);
+            foundation::MutexLock lock(mutex_);
             if (size > maxFreeBytes_ || maxFreeBlocks_ == 0) {
                 evicted.push_back({data, size});
             } else {
@@ -57,12 +58,12 @@ public:
     }
 
     std::size_t freeBlockCount() const {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLock lock(mutex_);
         return free_.size();
     }
 
     std::size_t freeBytes() const {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLock lock(mutex_);
         return freeBytes_;
     }
 
@@ -81,9 +82,9 @@ private:
 
     const std::size_t maxFreeBlocks_;
     const std::size_t maxFreeBytes_;
-    mutable std::mutex mutex_;
-    std::deque<Block> free_; // oldest first
-    std::size_t freeBytes_ = 0;
+    mutable foundation::Mutex mutex_;
+    std::deque<Block> free_ MARVOLEN_GUARDED_BY(mutex_); // oldest first
+    std::size_t freeBytes_ MARVOLEN_GUARDED_BY(mutex_) = 0;
 };
 
 PixelStorage::PixelStorage(PixelStorage&& other) noexcept
@@ -131,7 +132,7 @@ std::size_t PixelStorageRecycler::freeBlockCount() const { return state_->freeBl
 std::size_t PixelStorageRecycler::freeBytes() const { return state_->freeBytes(); }
 
 PixelStorageRecycler& PixelStorageRecycler::shared() {
-    static PixelStorageRecycler recycler(kSharedMaxFreeBlocks, kSharedMaxFreeBytes);
+    static PixelStorageRecycler recycler(sharedMaxFreeBlocks, sharedMaxFreeBytes);
     return recycler;
 }
 

@@ -63,8 +63,8 @@ public:
     std::size_t freeBlockCount() const;
     std::size_t freeBytes() const;
 
-    // The recycler that Image decodes into: a few frames' worth (kSharedMaxFreeBlocks blocks,
-    // kSharedMaxFreeBytes bytes) beyond what is in use, shared by every decode of the process.
+    // The recycler that Image decodes into: a few frames' worth (sharedMaxFreeBlocks blocks,
+    // sharedMaxFreeBytes bytes) beyond what is in use, shared by every decode of the process.
     static PixelStorageRecycler& shared();
 
 private:
@@ -72,8 +72,8 @@ private:
 };
 
 // Enough released blocks to cover the frames that pass between decoders and the frame loop at once.
-inline constexpr std::size_t kSharedMaxFreeBlocks = 8;
+inline constexpr std::size_t sharedMaxFreeBlocks = 8;
 // 64 MiB: eight 1080p frames, so idle memory stays small beside an encode's own.
-inline constexpr std::size_t kSharedMaxFreeBytes = std::size_t{64} << 20;
+inline constexpr std::size_t sharedMaxFreeBytes = std::size_t{64} << 20;
 
 } // namespace marvolen::graphics

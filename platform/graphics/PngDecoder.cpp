@@ -1,5 +1,7 @@
 #include "platform/graphics/PngDecoder.h"
 
+#include "platform/foundation/PixelLayout.h"
+#include "platform/graphics/ImageLimits.h"
 #include "platform/graphics/PixelConversion.h"
 #include "platform/graphics/SpngContext.h"
 
@@ -12,8 +14,6 @@ namespace {
 
 // Colour types 4 (grey with alpha) and 6 (RGB with alpha) carry an alpha sample in every pixel.
 constexpr std::uint8_t colourTypeFlagAlpha = 4;
-// Blue, green, red and alpha, a byte each.
-constexpr std::uint64_t bytesPerPixel = 4;
 // Ancillary chunks (text, profiles) are never used here; 16 MiB each, 64 MiB together, is generous for
 // real files and bounds what a hostile file can make the decoder hold.
 constexpr std::size_t maxAncillaryChunkBytes = 16u * 1024 * 1024;
@@ -57,7 +57,7 @@ std::size_t samplesPerPixel(RowForm form) {
 // whether every pixel came out with alpha 255.
 bool decodeRows(spng_ctx* ctx, const spng_ihdr& header, RowForm form, std::uint8_t* pixels, bool& opaque) {
     const std::size_t width = header.width;
-    const std::size_t rowBytes = width * bytesPerPixel;
+    const std::size_t rowBytes = width * foundation::bytesPerPixel;
     // Interlaced rows arrive pass by pass, each writing some pixels of a row: they are decoded as RGBA
     // into the bitmap itself and converted in place once every pass is in.
     const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
@@ -133,7 +133,7 @@ std::shared_ptr<const ImageBitmap> decodePng(const std::uint8_t* data, std::size
 
     // Every byte is written by the decoder, so the memory is not cleared first. Running out of memory is
     // one more way for an image not to load, not an exception for the caller.
-    PixelStorage pixels = recycler.acquire(static_cast<std::size_t>(pixelCount * bytesPerPixel));
+    PixelStorage pixels = recycler.acquire(static_cast<std::size_t>(pixelCount * foundation::bytesPerPixel));
     if (!pixels) {
         return nullptr;
     }

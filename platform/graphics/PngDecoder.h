@@ -2,7 +2,7 @@
 // Decodes one PNG held in memory into a premultiplied BGRA bitmap. Internal to graphics: Image reads
 // files through it.
 
-#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageBitmap.h"
 #include "platform/graphics/PixelStorage.h"
 
 #include <cstddef>

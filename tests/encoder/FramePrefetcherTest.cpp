@@ -133,7 +133,7 @@ TEST(FramePrefetcher, HeldBytesStayWithinTheBudgets) {
         constexpr std::size_t frameCount = 24;
         ByteBudget process(c.processBytes);
         LiveBytes processLive;
-        LoadExecutor executor(4);
+        concurrency::ThreadPool executor(4);
         std::vector<std::unique_ptr<StubFrames>> stubs;
         std::vector<std::unique_ptr<LiveBytes>> jobLive;
         for (int j = 0; j < c.jobs; ++j) {
@@ -168,7 +168,7 @@ TEST(FramePrefetcher, HeldBytesStayWithinTheBudgets) {
 // frames after it still come out.
 TEST(FramePrefetcher, AFrameThatDoesNotLoadIsNullAtItsTurn) {
     ByteBudget process(1 << 20);
-    LoadExecutor executor(2);
+    concurrency::ThreadPool executor(2);
     StubFrames frames;
     frames.failing = {0, 3, 7};
     {
@@ -184,7 +184,7 @@ TEST(FramePrefetcher, AFrameThatDoesNotLoadIsNullAtItsTurn) {
 // withdraws the queued loads, which then never run.
 TEST(FramePrefetcher, ProgressesWhenTheExecutorIsBusy) {
     ByteBudget process(1 << 20);
-    LoadExecutor executor(1);
+    concurrency::ThreadPool executor(1);
     std::promise<void> unblock;
     executor.post([done = unblock.get_future().share()] { done.wait(); });
     StubFrames frames;
@@ -206,7 +206,7 @@ TEST(FramePrefetcher, ProgressesWhenTheExecutorIsBusy) {
 // the job after it has gone, and gives every byte back.
 TEST(FramePrefetcher, StoppingWaitsForRunningLoads) {
     ByteBudget process(1 << 20);
-    LoadExecutor executor(4);
+    concurrency::ThreadPool executor(4);
     StubFrames frames;
     frames.loadTime = 20ms;
     {
@@ -243,7 +243,7 @@ TEST(FramePrefetcher, BudgetsRealFilesByTheirDecodedSize) {
             testing::writePng(paths.back(), testing::patternFrame(c.side, c.side, i), true);
         }
         ByteBudget process(64u << 20);
-        LoadExecutor executor(4);
+        concurrency::ThreadPool executor(4);
         {
             FramePrefetcher prefetcher(paths, FrameSource::files(), {8, c.jobBytes}, process, executor);
             for (std::size_t k = 0; k < paths.size(); ++k) {

@@ -1,6 +1,8 @@
 #include "platform/graphics/BitmapContext.h"
 
-#include "platform/graphics/PixmanBitmapContext.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/PixmanDrawing.h"
+#include "platform/graphics/PixmanImage.h"
 
 #include "PngFixtures.h"
 
@@ -370,15 +372,14 @@ TEST(BitmapContextTest, PiecesMatchOneDrawing) {
         memory.fillPixels(background);
         PixmanImage target{pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height,
                                                     static_cast<std::uint32_t*>(memory.data()), width * 4)};
-        PixmanBitmapContext context(std::move(target), width, height, pieceSide);
-        EXPECT_TRUE(context.drawImage(rect, bitmap));
+        EXPECT_TRUE(drawImageInPieces(target.get(), width, height, rect, bitmap, pieceSide));
         return std::vector<std::uint8_t>(memory.bytes(), memory.bytes() + width * height * 4);
     };
     const Rect rects[] = {{0, 0, width, height}, {0, 0, 7, 5},     {-3.3, 2.6, 20, 9},
                           {1, 2, 23, 17},        {0, 0, 120, 90}, {4.5, -6.25, 2.5, 60}};
     for (const ImageBitmap* bitmap : {&opaqueImage, &translucent}) {
         for (const Rect& rect : rects) {
-            const std::vector<std::uint8_t> whole = draw(*bitmap, rect, kMaxPieceSide);
+            const std::vector<std::uint8_t> whole = draw(*bitmap, rect, maxPieceSide);
             for (const int pieceSide : {1, 2, 5}) {
                 const std::vector<std::uint8_t> pieces = draw(*bitmap, rect, pieceSide);
                 for (std::size_t b = 0; b < whole.size(); ++b) {

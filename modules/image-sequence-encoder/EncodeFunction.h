@@ -1,6 +1,6 @@
 #pragma once
-// The body of "encode": reads and checks the options, resolves the two paths, logs the request, hands the
-// record to a worker and waits for it without holding a thread.
+// The module's "encode" function: reads and checks the options, resolves the two paths, logs the request,
+// hands the record to a worker and waits for it without holding a thread.
 
 #include "modules/image-sequence-encoder/EncoderParams.h"
 #include "platform/concurrency/Task.h"

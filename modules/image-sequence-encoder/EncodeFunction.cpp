@@ -1,4 +1,4 @@
-#include "modules/image-sequence-encoder/EncodeRequest.h"
+#include "modules/image-sequence-encoder/EncodeFunction.h"
 
 #include "modules/image-sequence-encoder/EncodeJob.h"
 #include "modules/image-sequence-encoder/EncoderError.h"

@@ -1,4 +1,7 @@
-#include "platform/graphics/PixmanBitmapContext.h"
+#include "platform/graphics/PixmanDrawing.h"
+
+#include "platform/foundation/PixelLayout.h"
+#include "platform/graphics/PixmanImage.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,7 +12,8 @@
 namespace marvolen::graphics {
 namespace {
 
-constexpr std::size_t bytesPerPixel = 4;
+using foundation::bytesPerPixel;
+
 // Image pixels on each side of a piece's own that its bilinear samples may reach, with room for the
 // fixed-point rounding of the sample positions.
 constexpr std::int64_t filterMargin = 2;
@@ -38,10 +42,10 @@ struct Span {
 // How the target pixels [first, last) of one axis are cut into spans. The image is sourceLength pixels
 // long along the axis; target pixel t samples it at (t + 0.5) * scale + offset.
 std::vector<Span> spansOf(std::int64_t sourceLength, int first, int last, double scale, double offset,
-                          int maxPieceSide) {
+                          int pieceSide) {
     const bool scaleFits = scale <= maxFixedScale;
-    if (sourceLength <= maxPieceSide && last - first <= maxPieceSide && scaleFits &&
-        std::abs(offset) <= maxPieceSide) {
+    if (sourceLength <= pieceSide && last - first <= pieceSide && scaleFits &&
+        std::abs(offset) <= pieceSide) {
         // The whole drawing at once, with the transform of the target's own coordinates.
         return {{first, last, 0, sourceLength, scale, offset, first}};
     }
@@ -49,7 +53,7 @@ std::vector<Span> spansOf(std::int64_t sourceLength, int first, int last, double
     const auto pieceOf = [&](int t) {
         const double position = std::floor((t + 0.5) * scale + offset - 0.5);
         return static_cast<std::int64_t>(std::clamp(position, 0.0, static_cast<double>(sourceLength - 1))) /
-               maxPieceSide;
+               pieceSide;
     };
     std::vector<Span> spans;
     for (int start = first; start < last;) {
@@ -58,10 +62,10 @@ std::vector<Span> spansOf(std::int64_t sourceLength, int first, int last, double
         // A scale beyond the fixed-point range gets a span per target pixel, whose transform then needs
         // no scale at all.
         if (scaleFits) {
-            while (end < last && end - start < maxPieceSide && pieceOf(end) == piece) ++end;
+            while (end < last && end - start < pieceSide && pieceOf(end) == piece) ++end;
         }
-        const std::int64_t viewStart = std::max<std::int64_t>(0, piece * maxPieceSide - filterMargin);
-        const std::int64_t viewEnd = std::min(sourceLength, (piece + 1) * maxPieceSide + filterMargin);
+        const std::int64_t viewStart = std::max<std::int64_t>(0, piece * pieceSide - filterMargin);
+        const std::int64_t viewEnd = std::min(sourceLength, (piece + 1) * pieceSide + filterMargin);
         const double spanScale = scaleFits ? scale : 1.0;
         // The sample of target pixel start, (start + 0.5) * scale + offset, read in the view's coordinates
         // as 0.5 * spanScale + spanOffset.
@@ -89,18 +93,19 @@ static_assert(bytesPerPixel * 8 == PIXMAN_FORMAT_BPP(PIXMAN_a8r8g8b8));
 
 } // namespace
 
-bool PixmanBitmapContext::drawImage(const Rect& rect, const ImageBitmap& bitmap) {
+bool drawImageInPieces(pixman_image_t* target, int width, int height, const Rect& rect, const ImageBitmap& bitmap,
+                       int pieceSide) {
     if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) ||
         !std::isfinite(rect.height) || !(rect.width > 0) || !(rect.height > 0)) {
         return true;
     }
     // The rectangle in memory's own terms: x to the right, y down from the first row.
     const double left = rect.x;
-    const double top = height_ - (rect.y + rect.height);
-    const int x0 = firstPixelFrom(left, width_);
-    const int x1 = firstPixelFrom(left + rect.width, width_);
-    const int y0 = firstPixelFrom(top, height_);
-    const int y1 = firstPixelFrom(top + rect.height, height_);
+    const double top = height - (rect.y + rect.height);
+    const int x0 = firstPixelFrom(left, width);
+    const int x1 = firstPixelFrom(left + rect.width, width);
+    const int y0 = firstPixelFrom(top, height);
+    const int y1 = firstPixelFrom(top + rect.height, height);
     if (x0 >= x1 || y0 >= y1) {
         return true;
     }
@@ -109,9 +114,9 @@ bool PixmanBitmapContext::drawImage(const Rect& rect, const ImageBitmap& bitmap)
     }
     const double sourceWidth = bitmap.width();
     const double sourceHeight = bitmap.height();
-    const bool fitsOnePiece = bitmap.width() <= static_cast<std::uint32_t>(maxPieceSide_) &&
-                              bitmap.height() <= static_cast<std::uint32_t>(maxPieceSide_) &&
-                              x1 - x0 <= maxPieceSide_ && y1 - y0 <= maxPieceSide_;
+    const bool fitsOnePiece = bitmap.width() <= static_cast<std::uint32_t>(pieceSide) &&
+                              bitmap.height() <= static_cast<std::uint32_t>(pieceSide) &&
+                              x1 - x0 <= pieceSide && y1 - y0 <= pieceSide;
 
     if (rect.width == sourceWidth && rect.height == sourceHeight && left == std::floor(left) &&
         top == std::floor(top) && fitsOnePiece) {
@@ -122,7 +127,7 @@ bool PixmanBitmapContext::drawImage(const Rect& rect, const ImageBitmap& bitmap)
         if (!source) {
             return false;
         }
-        pixman_image_composite32(PIXMAN_OP_OVER, source.get(), nullptr, target_.get(),
+        pixman_image_composite32(PIXMAN_OP_OVER, source.get(), nullptr, target,
                                  static_cast<int>(x0 - left), static_cast<int>(y0 - top), 0, 0, x0, y0, x1 - x0,
                                  y1 - y0);
         return true;
@@ -131,8 +136,8 @@ bool PixmanBitmapContext::drawImage(const Rect& rect, const ImageBitmap& bitmap)
     // Target pixel (x, y) samples the image at ((x + 0.5) * scaleX + offsetX, (y + 0.5) * scaleY + offsetY).
     const double scaleX = sourceWidth / rect.width;
     const double scaleY = sourceHeight / rect.height;
-    const std::vector<Span> columns = spansOf(bitmap.width(), x0, x1, scaleX, -left * scaleX, maxPieceSide_);
-    const std::vector<Span> rows = spansOf(bitmap.height(), y0, y1, scaleY, -top * scaleY, maxPieceSide_);
+    const std::vector<Span> columns = spansOf(bitmap.width(), x0, x1, scaleX, -left * scaleX, pieceSide);
+    const std::vector<Span> rows = spansOf(bitmap.height(), y0, y1, scaleY, -top * scaleY, pieceSide);
     for (const Span& rowSpan : rows) {
         for (const Span& columnSpan : columns) {
             const PixmanImage source = sourceView(bitmap, columnSpan, rowSpan);
@@ -152,7 +157,7 @@ bool PixmanBitmapContext::drawImage(const Rect& rect, const ImageBitmap& bitmap)
             // Extending the edge pixels keeps the borders from fading towards transparent black; inside
             // the image the view's margin holds the neighbours the filter reads.
             pixman_image_set_repeat(source.get(), PIXMAN_REPEAT_PAD);
-            pixman_image_composite32(PIXMAN_OP_OVER, source.get(), nullptr, target_.get(), columnSpan.origin,
+            pixman_image_composite32(PIXMAN_OP_OVER, source.get(), nullptr, target, columnSpan.origin,
                                      rowSpan.origin, 0, 0, columnSpan.targetStart, rowSpan.targetStart,
                                      columnSpan.targetEnd - columnSpan.targetStart,
                                      rowSpan.targetEnd - rowSpan.targetStart);
