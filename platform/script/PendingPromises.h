@@ -2,9 +2,10 @@
 // The promises of one script host that native work settles later.
 //
 // make() (main thread) answers a new promise of the script with its settler, and opens an outstanding
-// call on the main run loop, so the loop does not end while the promise is pending. A settler may be
-// used, moved and dropped on any thread. resolve() or reject() posts the settlement to the main run
-// loop and never settles synchronously; there, if the host still runs, the maker builds the value in
+// call on the calling thread's run loop (ui::RunLoop::current(), the main run loop while the script
+// runs), so the loop does not end while the promise is pending. A settler may be used, moved and
+// dropped on any thread. resolve() or reject() posts the settlement to that same loop, captured when
+// the promise was made, and never settles synchronously; there, if the host still runs, the maker builds the value in
 // the host's context (null means undefined) and the promise takes it. Only a settler's first
 // settlement counts. A settler dropped without settling rejects its promise with an Error, so no
 // promise is left pending by a lost settler. The outstanding call closes exactly once: when the
@@ -14,6 +15,7 @@
 
 #include "platform/foundation/UniqueFunction.h"
 #include "platform/script/JsOwners.h"
+#include "platform/ui/OutstandingCall.h"
 
 #include <cstdint>
 #include <map>
@@ -40,13 +42,14 @@ public:
 
 private:
     friend class PendingPromises;
-    PromiseSettler(std::weak_ptr<PendingPromises> promises, std::uint64_t id)
-        : promises_(std::move(promises)), id_(id) {}
+    PromiseSettler(std::weak_ptr<PendingPromises> promises, ui::RunLoop& loop, std::uint64_t id)
+        : promises_(std::move(promises)), loop_(&loop), id_(id) {}
 
     void settle(bool rejected, ValueMaker make);
     void dropUnsettled();
 
     std::weak_ptr<PendingPromises> promises_;
+    ui::RunLoop* loop_; // where the settlement is applied
     std::uint64_t id_ = 0; // 0 once settled or moved from
 };
 
@@ -75,6 +78,7 @@ private:
     struct Entry {
         JsProtectedValue resolve;
         JsProtectedValue reject;
+        ui::OutstandingCall call; // closed with the entry
     };
 
     // Main thread: applies a settlement if the promise is still pending.

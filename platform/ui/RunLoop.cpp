@@ -10,8 +10,26 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace marvolen::ui {
+namespace {
+
+thread_local RunLoop* runningLoop = nullptr;
+
+// Marks the loop as the calling thread's for one run(); a run nested in a task restores the outer one.
+class CurrentLoop {
+public:
+    explicit CurrentLoop(RunLoop& loop) : outer_(std::exchange(runningLoop, &loop)) {}
+    ~CurrentLoop() { runningLoop = outer_; }
+    CurrentLoop(const CurrentLoop&) = delete;
+    CurrentLoop& operator=(const CurrentLoop&) = delete;
+
+private:
+    RunLoop* const outer_;
+};
+
+} // namespace
 
 // The loop's wake-up counter: posting, closing a call, stopping and signals all add to it.
 class RunLoop::WakeFd {
@@ -43,10 +61,8 @@ void RunLoop::wake() {
 }
 
 void RunLoop::post(foundation::UniqueFunction<void()> task) {
-    {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-    }
+    // The queue is never closed, so the task is always queued.
+    [[maybe_unused]] const auto pushed = tasks_.push(std::move(task));
     wake();
 }
 
@@ -69,21 +85,9 @@ void RunLoop::stop() {
     wake();
 }
 
-foundation::UniqueFunction<void()> RunLoop::popTask() {
-    std::lock_guard lock(mutex_);
-    if (tasks_.empty()) return {};
-    foundation::UniqueFunction<void()> task = std::move(tasks_.front());
-    tasks_.pop_front();
-    return task;
-}
-
 void RunLoop::dropTasks() {
-    std::deque<foundation::UniqueFunction<void()>> dropped;
-    {
-        std::lock_guard lock(mutex_);
-        dropped.swap(tasks_);
-    }
-    // Destroyed unlocked: what a task holds may post on the way out.
+    // Destroyed here, outside the queue's lock: what a task holds may post on the way out.
+    [[maybe_unused]] const auto dropped = tasks_.takeAll();
 }
 
 void RunLoop::waitForWake(int signalDescriptor) const {
@@ -102,36 +106,42 @@ RunLoop::EndReason RunLoop::run(bool stopOnSignals) {
         if (signals == nullptr) signals = &ownSignals.emplace(*this);
     }
     stopRequested_.store(false);
+    const CurrentLoop runningHere(*this);
 
-    EndReason reason = EndReason::idle;
+    EndReason reason = EndReason::Idle;
     for (;;) {
         if (signals != nullptr && signals->signal() != 0) {
-            reason = EndReason::signal;
+            reason = EndReason::Signal;
             break;
         }
         if (stopRequested_.exchange(false)) {
-            reason = EndReason::stopped;
+            reason = EndReason::Stopped;
             break;
         }
-        if (foundation::UniqueFunction<void()> task = popTask()) {
-            task();
+        if (std::optional<foundation::UniqueFunction<void()>> task = tasks_.tryPop()) {
+            (*task)();
             continue;
         }
         if (outstanding_.load() == 0) {
-            reason = EndReason::idle;
+            reason = EndReason::Idle;
             break;
         }
         waitForWake(signals != nullptr ? signals->descriptor() : -1);
         // A signal sent to this thread is pending here only; the watch's own thread cannot take it.
         if (signals != nullptr) signals->takeSignalsSentToThisThread();
     }
-    if (reason != EndReason::idle) dropTasks();
+    if (reason != EndReason::Idle) dropTasks();
     return reason;
 }
 
 void RunLoop::waitForOutstandingCalls() {
     while (outstanding_.load() != 0) waitForWake(-1);
     dropTasks();
+}
+
+RunLoop* RunLoop::current() {
+    if (runningLoop != nullptr) return runningLoop;
+    return isMainThread() ? &mainRunLoop() : nullptr;
 }
 
 RunLoop& mainRunLoop() {

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessStop.h"
+#include "platform/foundation/ThreadSafety.h"
 #include "platform/ui/RunLoop.h"
 
 #include <array>
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <pthread.h>
@@ -91,7 +91,7 @@ public:
     Watch& operator=(const Watch&) = delete;
 
     int signal() const {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLock lock(mutex_);
         return first_;
     }
 
@@ -112,14 +112,16 @@ private:
     }
 
     void onSignal(int signal) {
-        std::unique_lock lock(mutex_);
-        if (first_ != 0) {
-            lock.unlock();
-            foundation::endProcessNow(signalStatusBase + signal);
+        bool second = false;
+        {
+            foundation::MutexLock lock(mutex_);
+            second = first_ != 0;
+            if (!second) {
+                first_ = signal;
+                deadline_ = std::chrono::steady_clock::now() + gracePeriod;
+            }
         }
-        first_ = signal;
-        deadline_ = std::chrono::steady_clock::now() + gracePeriod;
-        lock.unlock();
+        if (second) foundation::endProcessNow(signalStatusBase + signal);
         foundation::requestStop();
         // Wakes the loop, which sees the signal before it runs another task.
         loop_.post([] {});
@@ -128,7 +130,7 @@ private:
 
     // Milliseconds until the grace period ends, or -1 (no time-out) before any signal.
     int pollTimeout() const {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLock lock(mutex_);
         if (!deadline_) return -1;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now());
         return left.count() > 0 ? static_cast<int>(left.count()) : 0;
@@ -158,9 +160,9 @@ private:
     std::array<struct sigaction, stopSignals.size()> previous_ {};
     int signalFd_ = -1;
     int pipe_[2] = {-1, -1};
-    mutable std::mutex mutex_;
-    int first_ = 0;
-    std::optional<std::chrono::steady_clock::time_point> deadline_;
+    mutable foundation::Mutex mutex_;
+    int first_ MARVOLEN_GUARDED_BY(mutex_) = 0;
+    std::optional<std::chrono::steady_clock::time_point> deadline_ MARVOLEN_GUARDED_BY(mutex_);
     std::thread thread_;
 };
 
