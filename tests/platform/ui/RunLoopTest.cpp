@@ -161,6 +161,28 @@ TEST(RunLoopTest, WaitingForOutstandingCalls) {
     EXPECT_FALSE(ran);
 }
 
+// Test that current() is the loop whose run() the thread is in, the outer one again after a nested
+// run, the main run loop on the main thread outside any run, and none on another thread.
+TEST(RunLoopTest, CurrentIsTheLoopRunningOnTheThread) {
+    EXPECT_EQ(RunLoop::current(), &mainRunLoop());
+    RunLoop outer;
+    RunLoop inner;
+    std::vector<RunLoop*> seen;
+    outer.post([&] {
+        seen.push_back(RunLoop::current());
+        inner.post([&] { seen.push_back(RunLoop::current()); });
+        EXPECT_EQ(inner.run(), RunLoop::EndReason::Idle);
+        seen.push_back(RunLoop::current());
+    });
+    EXPECT_EQ(outer.run(), RunLoop::EndReason::Idle);
+    EXPECT_EQ(seen, (std::vector<RunLoop*>{&outer, &inner, &outer}));
+    EXPECT_EQ(RunLoop::current(), &mainRunLoop());
+
+    RunLoop* elsewhere = &outer;
+    std::thread([&] { elsewhere = RunLoop::current(); }).join();
+    EXPECT_EQ(elsewhere, nullptr);
+}
+
 // Test that the main thread is the process's first thread, not any other.
 TEST(RunLoopTest, MainThreadIsTheInitialThread) {
     EXPECT_TRUE(isMainThread());
