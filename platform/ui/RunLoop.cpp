@@ -1,11 +1,13 @@
 #include "platform/ui/RunLoop.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Result.h"
+#include "platform/foundation/UniqueFd.h"
 #include "platform/ui/StopSignals.h"
+#include "platform/ui/SystemCallError.h"
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -34,21 +36,26 @@ private:
 // The loop's wake-up counter: posting, closing a call, stopping and signals all add to it.
 class RunLoop::WakeFd {
 public:
-    WakeFd() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-        if (fd_ < 0) {
-            foundation::log(std::string("Run loop: cannot make its wake-up descriptor: ") + std::strerror(errno));
-        }
-    }
-    ~WakeFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    WakeFd(const WakeFd&) = delete;
-    WakeFd& operator=(const WakeFd&) = delete;
+    WakeFd() : fd_(open()) {}
 
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
 
 private:
-    int fd_;
+    // -1, with the failure logged, when the kernel refuses one.
+    static int open() {
+        foundation::Result<int> fd = makeEventFd();
+        if (fd) return *fd;
+        foundation::log("Run loop: " + fd.error().localizedDescription());
+        return -1;
+    }
+
+    static foundation::Result<int> makeEventFd() {
+        const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (fd < 0) return systemCallError("cannot make its wake-up descriptor", errno);
+        return fd;
+    }
+
+    foundation::UniqueFd fd_;
 };
 
 RunLoop::RunLoop() : wakeFd_(std::make_unique<WakeFd>()) {}

@@ -2,15 +2,16 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessStop.h"
+#include "platform/foundation/Result.h"
 #include "platform/foundation/ThreadSafety.h"
 #include "platform/ui/RunLoop.h"
+#include "platform/ui/SystemCallError.h"
 
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -43,6 +44,19 @@ extern "C" void onStopSignal(int signal) {
     errno = savedErrno;
 }
 
+foundation::Result<int> openSignalFd(const sigset_t& set) {
+    const int fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd < 0) return ui::systemCallError("no signal descriptor", errno);
+    return fd;
+}
+
+// Leaves both ends at -1 when it fails.
+foundation::Result<void> openPipe(int (&ends)[2]) {
+    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) return foundation::Result<void>::success();
+    ends[0] = ends[1] = -1;
+    return ui::systemCallError("no pipe", errno);
+}
+
 sigset_t stopSignalSet() {
     sigset_t set;
     sigemptyset(&set);
@@ -59,11 +73,13 @@ public:
     explicit Watch(RunLoop& loop) : loop_(loop) {
         const sigset_t set = stopSignalSet();
         ::pthread_sigmask(SIG_BLOCK, &set, &previousMask_);
-        signalFd_ = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-        if (signalFd_ < 0) foundation::log(std::string("Stop signals: no signal descriptor: ") + std::strerror(errno));
-        if (::pipe2(pipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
-            foundation::log(std::string("Stop signals: no pipe: ") + std::strerror(errno));
-            pipe_[0] = pipe_[1] = -1;
+        if (foundation::Result<int> fd = openSignalFd(set)) {
+            signalFd_ = *fd;
+        } else {
+            foundation::log("Stop signals: " + fd.error().localizedDescription());
+        }
+        if (foundation::Result<void> opened = openPipe(pipe_); !opened) {
+            foundation::log("Stop signals: " + opened.error().localizedDescription());
         }
         handlerPipe.store(pipe_[1]);
         struct sigaction action {};
