@@ -46,7 +46,7 @@ extern "C" void onStopSignal(int signal) {
 
 foundation::Result<int> openSignalFd(const sigset_t& set) {
     const int fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (fd < 0) return ui::systemCallError("no signal descriptor", errno);
+    if (fd < 0) return systemCallError("no signal descriptor", errno);
     return fd;
 }
 
@@ -54,7 +54,7 @@ foundation::Result<int> openSignalFd(const sigset_t& set) {
 foundation::Result<void> openPipe(int (&ends)[2]) {
     if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) return foundation::Result<void>::success();
     ends[0] = ends[1] = -1;
-    return ui::systemCallError("no pipe", errno);
+    return systemCallError("no pipe", errno);
 }
 
 sigset_t stopSignalSet() {
