@@ -18,9 +18,6 @@ public:
     OutstandingCall& operator=(const OutstandingCall&) = delete;
     ~OutstandingCall();
 
-    // The loop it holds open; null once moved from.
-    RunLoop* loop() const { return loop_; }
-
 private:
     RunLoop* loop_;
 };
