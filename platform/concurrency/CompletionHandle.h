@@ -5,23 +5,24 @@
 // handle is settled; a settlement that comes before the await is held, and the await then returns at once.
 
 #include "platform/concurrency/SharedPool.h"
+#include "platform/foundation/Check.h"
 #include "platform/foundation/Result.h"
+#include "platform/foundation/ThreadSafety.h"
 
-#include <cassert>
 #include <coroutine>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace marvolen::concurrency {
 
 template <class T>
 class CompletionHandle {
     struct State {
-        mutable std::mutex mutex;
-        std::optional<foundation::Result<T>> result;
-        std::coroutine_handle<> waiter;
-        bool settled = false;
+        mutable foundation::Mutex mutex;
+        std::optional<foundation::Result<T>> result MARVOLEN_GUARDED_BY(mutex);
+        std::coroutine_handle<> waiter MARVOLEN_GUARDED_BY(mutex);
+        bool settled MARVOLEN_GUARDED_BY(mutex) = false;
     };
 
 public:
@@ -31,25 +32,25 @@ public:
     bool fail(foundation::Error error) { return settle(foundation::Result<T>(std::move(error))); }
 
     bool isSettled() const {
-        std::lock_guard lock(state_->mutex);
+        foundation::MutexLock lock(state_->mutex);
         return state_->settled;
     }
 
     struct Awaiter {
         std::shared_ptr<State> state;
         bool await_ready() const {
-            std::lock_guard lock(state->mutex);
+            foundation::MutexLock lock(state->mutex);
             return state->result.has_value();
         }
         bool await_suspend(std::coroutine_handle<> waiter) {
-            std::lock_guard lock(state->mutex);
+            foundation::MutexLock lock(state->mutex);
             if (state->result) return false;
-            assert(!state->waiter && "a completion handle has one awaiter");
+            MARVOLEN_CHECK_MSG(!state->waiter, "a completion handle has one awaiter");
             state->waiter = waiter;
             return true;
         }
         foundation::Result<T> await_resume() {
-            std::lock_guard lock(state->mutex);
+            foundation::MutexLock lock(state->mutex);
             return std::move(*state->result);
         }
     };
@@ -59,7 +60,7 @@ private:
     bool settle(foundation::Result<T> result) {
         std::coroutine_handle<> waiter;
         {
-            std::lock_guard lock(state_->mutex);
+            foundation::MutexLock lock(state_->mutex);
             if (state_->settled) return false;
             state_->settled = true;
             state_->result.emplace(std::move(result));

@@ -22,7 +22,7 @@ namespace detail {
 // ends before it first suspends lets the awaiter go on directly, without a nested resume, so a loop of
 // awaits on tasks that end at once runs in constant stack (a tail call is not guaranteed in every build).
 // A task that suspends resumes its awaiter when it ends, on whatever thread it ends on.
-enum class AwaitState { running, awaiterSuspended, ended };
+enum class AwaitState { Running, AwaiterSuspended, Ended };
 
 struct FinalAwaiter {
     bool await_ready() const noexcept { return false; }
@@ -30,7 +30,7 @@ struct FinalAwaiter {
     void await_suspend(std::coroutine_handle<Promise> h) noexcept {
         // Read before the exchange: once the task is marked ended its awaiter may destroy it.
         const std::coroutine_handle<> continuation = h.promise().continuation;
-        if (h.promise().state.exchange(AwaitState::ended) == AwaitState::awaiterSuspended) {
+        if (h.promise().state.exchange(AwaitState::Ended) == AwaitState::AwaiterSuspended) {
             continuation.resume();
         }
     }
@@ -39,7 +39,7 @@ struct FinalAwaiter {
 
 struct PromiseBase {
     std::coroutine_handle<> continuation;
-    std::atomic<AwaitState> state{AwaitState::running};
+    std::atomic<AwaitState> state{AwaitState::Running};
     std::suspend_always initial_suspend() const noexcept { return {}; }
     FinalAwaiter final_suspend() const noexcept { return {}; }
     void unhandled_exception() const noexcept { std::terminate(); }
@@ -50,8 +50,8 @@ template <class Promise>
 bool startAwaited(std::coroutine_handle<Promise> task, std::coroutine_handle<> awaiter) noexcept {
     task.promise().continuation = awaiter;
     task.resume();
-    AwaitState expected = AwaitState::running;
-    return task.promise().state.compare_exchange_strong(expected, AwaitState::awaiterSuspended);
+    AwaitState expected = AwaitState::Running;
+    return task.promise().state.compare_exchange_strong(expected, AwaitState::AwaiterSuspended);
 }
 
 } // namespace detail

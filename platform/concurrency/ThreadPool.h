@@ -1,7 +1,8 @@
 #pragma once
 // A fixed set of threads that run posted work in the order it was posted, each item on whichever thread
 // is free. post() never runs the work on the caller's thread. The destructor runs what is still queued,
-// then joins the threads; a pool meant to live for the whole process is simply never destroyed.
+// then joins the threads; work posted once it has begun (by queued work, say) is dropped unrun. A pool
+// meant to live for the whole process is simply never destroyed.
 
 #include "platform/foundation/BlockingQueue.h"
 #include "platform/foundation/UniqueFunction.h"

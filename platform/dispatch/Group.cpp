@@ -1,25 +1,25 @@
 #include "platform/dispatch/Group.h"
 
-#include <cassert>
+#include "platform/foundation/Check.h"
 
 namespace marvolen::dispatch {
 
 void Group::enter() {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     ++outstanding_;
 }
 
 void Group::leave() {
-    std::lock_guard lock(mutex_);
-    assert(outstanding_ > 0);
+    foundation::MutexLock lock(mutex_);
+    MARVOLEN_CHECK_MSG(outstanding_ > 0, "a group was left more often than entered");
     if (--outstanding_ == 0) {
-        done_.notify_all();
+        done_.notifyAll();
     }
 }
 
 void Group::wait() {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return outstanding_ == 0; });
+    foundation::MutexLock lock(mutex_);
+    done_.wait(lock, [this]() MARVOLEN_REQUIRES(mutex_) { return outstanding_ == 0; });
 }
 
 } // namespace marvolen::dispatch

@@ -2,9 +2,9 @@
 // A dispatch group: a counter of outstanding work. enter() adds one, leave() takes one away, wait()
 // blocks until the counter is zero. Every enter must be matched by exactly one leave.
 
-#include <condition_variable>
+#include "platform/foundation/ThreadSafety.h"
+
 #include <cstddef>
-#include <mutex>
 
 namespace marvolen::dispatch {
 
@@ -15,9 +15,9 @@ public:
     void wait();
 
 private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    std::size_t outstanding_ = 0;
+    foundation::Mutex mutex_;
+    foundation::ConditionVariable done_;
+    std::size_t outstanding_ MARVOLEN_GUARDED_BY(mutex_) = 0;
 };
 
 } // namespace marvolen::dispatch

@@ -1,8 +1,9 @@
 #include "platform/dispatch/Queue.h"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include "platform/foundation/BlockingQueue.h"
+#include "platform/foundation/ThreadSafety.h"
+
+#include <optional>
 #include <thread>
 
 namespace marvolen::dispatch {
@@ -13,50 +14,43 @@ constexpr std::size_t qosClassCount = static_cast<std::size_t>(QoS::Background) 
 class GlobalQueue {
 public:
     void submit(foundation::UniqueFunction<void()> work) {
-        std::unique_lock lock(mutex_);
-        pending_.push_back(std::move(work));
-        // An idle worker stays counted until it wakes and takes an item, so each pending item needs an
-        // idle worker of its own; without one, this item gets a new worker.
-        if (pending_.size() <= idle_) {
-            wake_.notify_one();
-        } else if (workers_ < maxWorkers) {
+        // An idle worker stays counted as waiting until it takes an item, so ToWaiter means this item has
+        // an idle worker of its own; without one, it gets a new worker.
+        if (pending_.push(std::move(work)) == Pending::Pushed::ToWaiter) return;
+        foundation::MutexLock lock(mutex_);
+        if (workers_ < maxWorkers) {
             ++workers_;
             std::thread([this] { runWorker(); }).detach();
         }
     }
 
     std::size_t workers() {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLock lock(mutex_);
         return workers_;
     }
 
 private:
+    using Pending = foundation::BlockingQueue<foundation::UniqueFunction<void()>>;
+
     void runWorker() {
-        std::unique_lock lock(mutex_);
         for (;;) {
-            if (pending_.empty()) {
-                ++idle_;
-                const bool woke = wake_.wait_for(lock, idleTimeout, [this] { return !pending_.empty(); });
-                --idle_;
-                if (!woke) {
-                    --workers_;
-                    return;
-                }
+            if (std::optional<foundation::UniqueFunction<void()>> work = pending_.popFor(idleTimeout)) {
+                (*work)();
+                continue;
             }
-            foundation::UniqueFunction<void()> work = std::move(pending_.front());
-            pending_.pop_front();
-            lock.unlock();
-            work();
-            work = {};
-            lock.lock();
+            // An item pushed after the time-out but before this check is taken here; one pushed after it
+            // finds the count lowered and starts a worker.
+            foundation::MutexLock lock(mutex_);
+            if (pending_.size() == 0) {
+                --workers_;
+                return;
+            }
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<foundation::UniqueFunction<void()>> pending_;
-    std::size_t workers_ = 0;
-    std::size_t idle_ = 0;
+    Pending pending_;
+    foundation::Mutex mutex_;
+    std::size_t workers_ MARVOLEN_GUARDED_BY(mutex_) = 0;
 };
 
 GlobalQueue& globalQueue(QoS qos) {

@@ -1,6 +1,7 @@
 #include "platform/modules-core/ModuleCall.h"
 
-#include <cassert>
+#include "platform/foundation/Check.h"
+
 #include <future>
 
 namespace marvolen::modules {
@@ -33,7 +34,7 @@ void callAsyncFunction(const AsyncFunctionDefinition& function, ValueList argume
 }
 
 foundation::Result<Value> callAsyncFunctionAndWait(const AsyncFunctionDefinition& function, ValueList arguments) {
-    assert(!concurrency::isOnSharedPool());
+    MARVOLEN_CHECK_MSG(!concurrency::isOnSharedPool(), "waiting on the shared pool would hold a thread its task needs");
     std::promise<foundation::Result<Value>> settled;
     std::future<foundation::Result<Value>> result = settled.get_future();
     callAsyncFunction(function, std::move(arguments),

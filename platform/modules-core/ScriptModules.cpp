@@ -30,16 +30,16 @@ JSValueRef callFromScript(script::ScriptHost& host, const std::shared_ptr<const 
         made->settler.reject(rejection(std::move(converted).takeError()));
         return made->promise;
     }
-    // The body's work keeps the main run loop open until it has settled, even when the host is gone by
-    // then: the process must not end under it.
+    // The body's work keeps the loop the call came from open until it has settled, even when the host
+    // is gone by then: the process must not end under it. The script runs on a loop, so there is one.
     callAsyncFunction(*function, std::move(converted).value(),
                       [settler = std::move(made->settler),
-                       work = ui::OutstandingCall(ui::mainRunLoop())](foundation::Result<Value> result) mutable {
+                       work = ui::OutstandingCall(*ui::RunLoop::current())](foundation::Result<Value> result) mutable {
                           if (!result) {
                               settler.reject(rejection(std::move(result).takeError()));
                               return;
                           }
-                          settler.resolve(resolution(std::move(result).value()));
+                          settler.resolve(resolution(std::move(result).takeValue()));
                       });
     return made->promise;
 }

@@ -1,64 +1,29 @@
 #include "platform/script/PendingPromises.h"
 
-#include "platform/script/JsValues.h"
+#include "platform/foundation/Check.h"
 #include "platform/ui/RunLoop.h"
 
-#include <cassert>
 #include <optional>
 
 namespace marvolen::script {
 
-PromiseSettler::PromiseSettler(PromiseSettler&& other) noexcept
-    : promises_(std::move(other.promises_)), id_(std::exchange(other.id_, 0)) {}
-
-PromiseSettler& PromiseSettler::operator=(PromiseSettler&& other) noexcept {
-    if (this != &other) {
-        dropUnsettled();
-        promises_ = std::move(other.promises_);
-        id_ = std::exchange(other.id_, 0);
-    }
-    return *this;
-}
-
-PromiseSettler::~PromiseSettler() {
-    dropUnsettled();
-}
-
-void PromiseSettler::dropUnsettled() {
-    if (id_ == 0) return;
-    reject([](JSContextRef context) { return makeError(context, PendingPromises::droppedMessage); });
-}
-
-void PromiseSettler::resolve(ValueMaker makeValue) {
-    settle(false, std::move(makeValue));
-}
-
-void PromiseSettler::reject(ValueMaker makeReason) {
-    settle(true, std::move(makeReason));
-}
-
-void PromiseSettler::settle(bool rejected, ValueMaker make) {
-    if (id_ == 0) return;
-    ui::postToMainThread([promises = promises_, id = std::exchange(id_, 0), rejected, make = std::move(make)]() mutable {
-        if (const std::shared_ptr<PendingPromises> alive = promises.lock()) alive->apply(id, rejected, make);
-    });
-}
-
 PendingPromises::~PendingPromises() {
-    assert(ui::isMainThread());
-    for (std::size_t i = 0; i < entries_.size(); ++i) ui::mainRunLoop().endOutstandingCall();
+    // The entries still pending close their outstanding calls as they go.
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
 }
 
 std::optional<PendingPromises::Made> PendingPromises::make(JSValueRef* exception) {
-    assert(ui::isMainThread());
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
+    ui::RunLoop* const loop = ui::RunLoop::current();
+    MARVOLEN_CHECK(loop != nullptr);
     JSObjectRef resolve = nullptr;
     JSObjectRef reject = nullptr;
     JSObjectRef promise = JSObjectMakeDeferredPromise(context_, &resolve, &reject, exception);
     if (promise == nullptr) return std::nullopt;
     const std::uint64_t id = nextId_++;
-    entries_.emplace(id, Entry{JsProtectedValue(context_, resolve), JsProtectedValue(context_, reject)});
-    ui::mainRunLoop().beginOutstandingCall();
-    return Made{promise, PromiseSettler(weak_from_this(), id)};
+    entries_.emplace(id, Entry{JsProtectedValue(context_, resolve), JsProtectedValue(context_, reject),
+                               ui::OutstandingCall(*loop)});
+    return Made{promise, PromiseSettler(weak_from_this(), *loop, id)};
 }
 
 void PendingPromises::apply(std::uint64_t id, bool rejected, PromiseSettler::ValueMaker& make) {
@@ -72,7 +37,7 @@ void PendingPromises::apply(std::uint64_t id, bool rejected, PromiseSettler::Val
     const JSValueRef function = rejected ? entry.reject.get() : entry.resolve.get();
     JSValueRef exception = nullptr;
     JSObjectCallAsFunction(context_, JSValueToObject(context_, function, nullptr), nullptr, 1, &value, &exception);
-    ui::mainRunLoop().endOutstandingCall();
+    // The entry's outstanding call closes here, after the settlement has run.
 }
 
 } // namespace marvolen::script

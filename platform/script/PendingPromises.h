@@ -2,18 +2,18 @@
 // The promises of one script host that native work settles later.
 //
 // make() (main thread) answers a new promise of the script with its settler, and opens an outstanding
-// call on the main run loop, so the loop does not end while the promise is pending. A settler may be
-// used, moved and dropped on any thread. resolve() or reject() posts the settlement to the main run
-// loop and never settles synchronously; there, if the host still runs, the maker builds the value in
-// the host's context (null means undefined) and the promise takes it. Only a settler's first
-// settlement counts. A settler dropped without settling rejects its promise with an Error, so no
-// promise is left pending by a lost settler. The outstanding call closes exactly once: when the
+// call on the calling thread's run loop (ui::RunLoop::current(), the main run loop while the script
+// runs), so the loop does not end while the promise is pending. A settler may be used, moved and
+// dropped on any thread (PromiseSettler.h). Its settlement is applied on that same loop, captured when
+// the promise was made: if the host still runs, the maker builds the value in the host's context (null
+// means undefined) and the promise takes it. The outstanding call closes exactly once: when the
 // settlement is applied, or when the host goes while the promise is still pending (a settlement that
 // arrives after that does nothing). Does not promise: any order between settlements of different
 // settlers other than the order in which they were posted.
 
-#include "platform/foundation/UniqueFunction.h"
 #include "platform/script/JsOwners.h"
+#include "platform/script/PromiseSettler.h"
+#include "platform/ui/OutstandingCall.h"
 
 #include <cstdint>
 #include <map>
@@ -22,33 +22,6 @@
 #include <string_view>
 
 namespace marvolen::script {
-
-class PendingPromises;
-
-class PromiseSettler {
-public:
-    using ValueMaker = foundation::UniqueFunction<JSValueRef(JSContextRef)>;
-
-    PromiseSettler(PromiseSettler&& other) noexcept;
-    PromiseSettler& operator=(PromiseSettler&& other) noexcept;
-    PromiseSettler(const PromiseSettler&) = delete;
-    PromiseSettler& operator=(const PromiseSettler&) = delete;
-    ~PromiseSettler();
-
-    void resolve(ValueMaker makeValue);
-    void reject(ValueMaker makeReason);
-
-private:
-    friend class PendingPromises;
-    PromiseSettler(std::weak_ptr<PendingPromises> promises, std::uint64_t id)
-        : promises_(std::move(promises)), id_(id) {}
-
-    void settle(bool rejected, ValueMaker make);
-    void dropUnsettled();
-
-    std::weak_ptr<PendingPromises> promises_;
-    std::uint64_t id_ = 0; // 0 once settled or moved from
-};
 
 class PendingPromises : public std::enable_shared_from_this<PendingPromises> {
 public:
@@ -75,6 +48,7 @@ private:
     struct Entry {
         JsProtectedValue resolve;
         JsProtectedValue reject;
+        ui::OutstandingCall call; // closed with the entry
     };
 
     // Main thread: applies a settlement if the promise is still pending.

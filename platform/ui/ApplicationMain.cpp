@@ -98,7 +98,7 @@ int applicationMain(int argc, char** argv, const char* principalClassName, const
             }
         });
     }
-    if (loop.run(true) == RunLoop::EndReason::signal) {
+    if (loop.run(true) == RunLoop::EndReason::Signal) {
         foundation::log("Application main: stopped by a signal");
     }
     application->setDelegate(nullptr);

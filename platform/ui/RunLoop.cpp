@@ -1,36 +1,61 @@
 #include "platform/ui/RunLoop.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Result.h"
+#include "platform/foundation/UniqueFd.h"
 #include "platform/ui/StopSignals.h"
+#include "platform/ui/SystemCallError.h"
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace marvolen::ui {
+namespace {
+
+thread_local RunLoop* runningLoop = nullptr;
+
+// Marks the loop as the calling thread's for one run(); a run nested in a task restores the outer one.
+class CurrentLoop {
+public:
+    explicit CurrentLoop(RunLoop& loop) : outer_(std::exchange(runningLoop, &loop)) {}
+    ~CurrentLoop() { runningLoop = outer_; }
+    CurrentLoop(const CurrentLoop&) = delete;
+    CurrentLoop& operator=(const CurrentLoop&) = delete;
+
+private:
+    RunLoop* const outer_;
+};
+
+} // namespace
 
 // The loop's wake-up counter: posting, closing a call, stopping and signals all add to it.
 class RunLoop::WakeFd {
 public:
-    WakeFd() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-        if (fd_ < 0) {
-            foundation::log(std::string("Run loop: cannot make its wake-up descriptor: ") + std::strerror(errno));
-        }
-    }
-    ~WakeFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    WakeFd(const WakeFd&) = delete;
-    WakeFd& operator=(const WakeFd&) = delete;
+    WakeFd() : fd_(open()) {}
 
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
 
 private:
-    int fd_;
+    // -1, with the failure logged, when the kernel refuses one.
+    static int open() {
+        foundation::Result<int> fd = makeEventFd();
+        if (fd) return *fd;
+        foundation::log("Run loop: " + fd.error().localizedDescription());
+        return -1;
+    }
+
+    static foundation::Result<int> makeEventFd() {
+        const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (fd < 0) return systemCallError("cannot make its wake-up descriptor", errno);
+        return fd;
+    }
+
+    foundation::UniqueFd fd_;
 };
 
 RunLoop::RunLoop() : wakeFd_(std::make_unique<WakeFd>()) {}
@@ -43,10 +68,8 @@ void RunLoop::wake() {
 }
 
 void RunLoop::post(foundation::UniqueFunction<void()> task) {
-    {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-    }
+    // The queue is never closed, so the task is always queued.
+    [[maybe_unused]] const auto pushed = tasks_.push(std::move(task));
     wake();
 }
 
@@ -69,21 +92,9 @@ void RunLoop::stop() {
     wake();
 }
 
-foundation::UniqueFunction<void()> RunLoop::popTask() {
-    std::lock_guard lock(mutex_);
-    if (tasks_.empty()) return {};
-    foundation::UniqueFunction<void()> task = std::move(tasks_.front());
-    tasks_.pop_front();
-    return task;
-}
-
 void RunLoop::dropTasks() {
-    std::deque<foundation::UniqueFunction<void()>> dropped;
-    {
-        std::lock_guard lock(mutex_);
-        dropped.swap(tasks_);
-    }
-    // Destroyed unlocked: what a task holds may post on the way out.
+    // Destroyed here, outside the queue's lock: what a task holds may post on the way out.
+    [[maybe_unused]] const auto dropped = tasks_.takeAll();
 }
 
 void RunLoop::waitForWake(int signalDescriptor) const {
@@ -102,36 +113,42 @@ RunLoop::EndReason RunLoop::run(bool stopOnSignals) {
         if (signals == nullptr) signals = &ownSignals.emplace(*this);
     }
     stopRequested_.store(false);
+    const CurrentLoop runningHere(*this);
 
-    EndReason reason = EndReason::idle;
+    EndReason reason = EndReason::Idle;
     for (;;) {
         if (signals != nullptr && signals->signal() != 0) {
-            reason = EndReason::signal;
+            reason = EndReason::Signal;
             break;
         }
         if (stopRequested_.exchange(false)) {
-            reason = EndReason::stopped;
+            reason = EndReason::Stopped;
             break;
         }
-        if (foundation::UniqueFunction<void()> task = popTask()) {
-            task();
+        if (std::optional<foundation::UniqueFunction<void()>> task = tasks_.tryPop()) {
+            (*task)();
             continue;
         }
         if (outstanding_.load() == 0) {
-            reason = EndReason::idle;
+            reason = EndReason::Idle;
             break;
         }
         waitForWake(signals != nullptr ? signals->descriptor() : -1);
         // A signal sent to this thread is pending here only; the watch's own thread cannot take it.
         if (signals != nullptr) signals->takeSignalsSentToThisThread();
     }
-    if (reason != EndReason::idle) dropTasks();
+    if (reason != EndReason::Idle) dropTasks();
     return reason;
 }
 
 void RunLoop::waitForOutstandingCalls() {
     while (outstanding_.load() != 0) waitForWake(-1);
     dropTasks();
+}
+
+RunLoop* RunLoop::current() {
+    if (runningLoop != nullptr) return runningLoop;
+    return isMainThread() ? &mainRunLoop() : nullptr;
 }
 
 RunLoop& mainRunLoop() {

@@ -10,27 +10,34 @@
 // beginOutstandingCall (or hold an OutstandingCall) before the work starts and close it after its
 // reply has been posted (or from inside the reply), so the loop never ends in between. Does not
 // promise: timers, priorities, or running tasks posted after run() has returned.
+//
+// Work started from a task replies to the loop it was started from: capture current() when the work
+// starts and post the reply there, rather than to a loop named in advance.
 
+#include "platform/foundation/BlockingQueue.h"
 #include "platform/foundation/UniqueFunction.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/OutstandingCall.h"
 
 #include <atomic>
 #include <cstddef>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 namespace marvolen::ui {
 
 class RunLoop {
 public:
-    enum class EndReason { idle, stopped, signal };
+    enum class EndReason { Idle, Stopped, Signal };
 
     RunLoop();
     ~RunLoop();
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;
+
+    // The loop whose run() the calling thread is in; on the main thread outside any run(), the main
+    // run loop, which runs there. Null on any other thread.
+    static RunLoop* current();
 
     void post(foundation::UniqueFunction<void()> task);
 
@@ -53,32 +60,16 @@ public:
 private:
     class WakeFd;
 
-    foundation::UniqueFunction<void()> popTask();
     void dropTasks();
     void wake();
     void waitForWake(int signalDescriptor) const;
 
     std::unique_ptr<WakeFd> wakeFd_;
-    std::mutex mutex_;
-    std::deque<foundation::UniqueFunction<void()>> tasks_;
+    // Only this loop's thread pops; the wake-up descriptor, not the queue, is what it waits on, since
+    // it waits for signals and closed calls as well.
+    foundation::BlockingQueue<foundation::UniqueFunction<void()>> tasks_;
     std::atomic<std::size_t> outstanding_{0};
     std::atomic<bool> stopRequested_{false};
-};
-
-// An outstanding call of a loop, open for the object's life; movable, so it can travel with the work.
-class OutstandingCall {
-public:
-    explicit OutstandingCall(RunLoop& loop) : loop_(&loop) { loop.beginOutstandingCall(); }
-    OutstandingCall(OutstandingCall&& other) noexcept : loop_(std::exchange(other.loop_, nullptr)) {}
-    OutstandingCall& operator=(OutstandingCall&&) = delete;
-    OutstandingCall(const OutstandingCall&) = delete;
-    OutstandingCall& operator=(const OutstandingCall&) = delete;
-    ~OutstandingCall() {
-        if (loop_) loop_->endOutstandingCall();
-    }
-
-private:
-    RunLoop* loop_;
 };
 
 // The process's main run loop; the same object on every call.

@@ -2,16 +2,17 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessStop.h"
+#include "platform/foundation/Result.h"
+#include "platform/foundation/ThreadSafety.h"
 #include "platform/ui/RunLoop.h"
+#include "platform/ui/SystemCallError.h"
 
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <pthread.h>
@@ -43,6 +44,19 @@ extern "C" void onStopSignal(int signal) {
     errno = savedErrno;
 }
 
+foundation::Result<int> openSignalFd(const sigset_t& set) {
+    const int fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd < 0) return systemCallError("no signal descriptor", errno);
+    return fd;
+}
+
+// Leaves both ends at -1 when it fails.
+foundation::Result<void> openPipe(int (&ends)[2]) {
+    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) return foundation::Result<void>::success();
+    ends[0] = ends[1] = -1;
+    return systemCallError("no pipe", errno);
+}
+
 sigset_t stopSignalSet() {
     sigset_t set;
     sigemptyset(&set);
@@ -59,11 +73,13 @@ public:
     explicit Watch(RunLoop& loop) : loop_(loop) {
         const sigset_t set = stopSignalSet();
         ::pthread_sigmask(SIG_BLOCK, &set, &previousMask_);
-        signalFd_ = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-        if (signalFd_ < 0) foundation::log(std::string("Stop signals: no signal descriptor: ") + std::strerror(errno));
-        if (::pipe2(pipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
-            foundation::log(std::string("Stop signals: no pipe: ") + std::strerror(errno));
-            pipe_[0] = pipe_[1] = -1;
+        if (foundation::Result<int> fd = openSignalFd(set)) {
+            signalFd_ = *fd;
+        } else {
+            foundation::log("Stop signals: " + fd.error().localizedDescription());
+        }
+        if (foundation::Result<void> opened = openPipe(pipe_); !opened) {
+            foundation::log("Stop signals: " + opened.error().localizedDescription());
         }
         handlerPipe.store(pipe_[1]);
         struct sigaction action {};
@@ -91,7 +107,7 @@ public:
     Watch& operator=(const Watch&) = delete;
 
     int signal() const {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLock lock(mutex_);
         return first_;
     }
 
@@ -112,14 +128,16 @@ private:
     }
 
     void onSignal(int signal) {
-        std::unique_lock lock(mutex_);
-        if (first_ != 0) {
-            lock.unlock();
-            foundation::endProcessNow(signalStatusBase + signal);
+        bool second = false;
+        {
+            foundation::MutexLock lock(mutex_);
+            second = first_ != 0;
+            if (!second) {
+                first_ = signal;
+                deadline_ = std::chrono::steady_clock::now() + gracePeriod;
+            }
         }
-        first_ = signal;
-        deadline_ = std::chrono::steady_clock::now() + gracePeriod;
-        lock.unlock();
+        if (second) foundation::endProcessNow(signalStatusBase + signal);
         foundation::requestStop();
         // Wakes the loop, which sees the signal before it runs another task.
         loop_.post([] {});
@@ -128,7 +146,7 @@ private:
 
     // Milliseconds until the grace period ends, or -1 (no time-out) before any signal.
     int pollTimeout() const {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLock lock(mutex_);
         if (!deadline_) return -1;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now());
         return left.count() > 0 ? static_cast<int>(left.count()) : 0;
@@ -158,9 +176,9 @@ private:
     std::array<struct sigaction, stopSignals.size()> previous_ {};
     int signalFd_ = -1;
     int pipe_[2] = {-1, -1};
-    mutable std::mutex mutex_;
-    int first_ = 0;
-    std::optional<std::chrono::steady_clock::time_point> deadline_;
+    mutable foundation::Mutex mutex_;
+    int first_ MARVOLEN_GUARDED_BY(mutex_) = 0;
+    std::optional<std::chrono::steady_clock::time_point> deadline_ MARVOLEN_GUARDED_BY(mutex_);
     std::thread thread_;
 };
 

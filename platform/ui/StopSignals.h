@@ -9,7 +9,7 @@
 // to the loop's own thread is taken when the loop polls (takeSignalsSentToThisThread).
 //
 // The first signal asks the process to stop (foundation/ProcessStop.h: running writers are
-// cancelled) and wakes the loop, whose run(true) then ends with EndReason::signal. A second signal, or
+// cancelled) and wakes the loop, whose run(true) then ends with EndReason::Signal. A second signal, or
 // the object still alive gracePeriod after the first (the main thread held by a script that never
 // returns, or stuck in a write to a log nobody reads), ends the process at once, without a log line:
 // foundation::endProcessNow(128 + the signal's number), which removes what running writers would leave

@@ -34,7 +34,7 @@ TEST(RunLoopTest, RunsTasksInOrderAndEndsWhenIdle) {
         onRunner = onRunner && std::this_thread::get_id() == runner;
     });
     EXPECT_EQ(order, std::vector<int>{}); // posting never runs a task synchronously
-    EXPECT_EQ(loop.run(), RunLoop::EndReason::idle);
+    EXPECT_EQ(loop.run(), RunLoop::EndReason::Idle);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(onRunner);
 }
@@ -55,7 +55,7 @@ TEST(RunLoopTest, OutstandingCallKeepsTheLoopUntilItsReply) {
             });
         });
     });
-    EXPECT_EQ(loop.run(), RunLoop::EndReason::idle);
+    EXPECT_EQ(loop.run(), RunLoop::EndReason::Idle);
     worker.join();
     EXPECT_TRUE(replied);
     EXPECT_EQ(loop.outstandingCalls(), 0u);
@@ -76,7 +76,7 @@ TEST(RunLoopTest, PostsFromManyThreadsAllRun) {
             if (done.fetch_add(1) + 1 == threads) loop.post([&] { loop.endOutstandingCall(); });
         });
     }
-    EXPECT_EQ(loop.run(), RunLoop::EndReason::idle);
+    EXPECT_EQ(loop.run(), RunLoop::EndReason::Idle);
     for (auto& p : posters) p.join();
     EXPECT_EQ(count, threads * perThread);
 }
@@ -90,7 +90,7 @@ TEST(RunLoopTest, StopEndsTheLoopAndDropsQueuedTasks) {
         loop.stop();
         loop.post([&] { ranAfterStop = true; });
     });
-    EXPECT_EQ(loop.run(), RunLoop::EndReason::stopped);
+    EXPECT_EQ(loop.run(), RunLoop::EndReason::Stopped);
     EXPECT_FALSE(ranAfterStop);
     loop.endOutstandingCall();
 }
@@ -109,7 +109,7 @@ TEST(RunLoopTest, StopSignalsEndTheLoop) {
         loop.post([&sender, signal, loopThread] {
             sender = std::thread([signal, loopThread] { ::pthread_kill(loopThread, signal); });
         });
-        EXPECT_EQ(loop.run(true), RunLoop::EndReason::signal);
+        EXPECT_EQ(loop.run(true), RunLoop::EndReason::Signal);
         sender.join();
         loop.endOutstandingCall();
 
@@ -133,7 +133,7 @@ TEST(RunLoopTest, AProcessSignalIsTakenWhileTheLoopIsBusy) {
         }
         stopSeenInTheTask = marvolen::foundation::stopRequested();
     });
-    EXPECT_EQ(loop.run(true), RunLoop::EndReason::signal);
+    EXPECT_EQ(loop.run(true), RunLoop::EndReason::Signal);
     EXPECT_TRUE(stopSeenInTheTask);
     EXPECT_EQ(signals.signal(), SIGTERM);
 }
@@ -157,8 +157,30 @@ TEST(RunLoopTest, WaitingForOutstandingCalls) {
     loop.waitForOutstandingCalls();
     closer.join();
     EXPECT_EQ(loop.outstandingCalls(), 0u);
-    EXPECT_EQ(loop.run(), RunLoop::EndReason::idle);
+    EXPECT_EQ(loop.run(), RunLoop::EndReason::Idle);
     EXPECT_FALSE(ran);
+}
+
+// Test that current() is the loop whose run() the thread is in, the outer one again after a nested
+// run, the main run loop on the main thread outside any run, and none on another thread.
+TEST(RunLoopTest, CurrentIsTheLoopRunningOnTheThread) {
+    EXPECT_EQ(RunLoop::current(), &mainRunLoop());
+    RunLoop outer;
+    RunLoop inner;
+    std::vector<RunLoop*> seen;
+    outer.post([&] {
+        seen.push_back(RunLoop::current());
+        inner.post([&] { seen.push_back(RunLoop::current()); });
+        EXPECT_EQ(inner.run(), RunLoop::EndReason::Idle);
+        seen.push_back(RunLoop::current());
+    });
+    EXPECT_EQ(outer.run(), RunLoop::EndReason::Idle);
+    EXPECT_EQ(seen, (std::vector<RunLoop*>{&outer, &inner, &outer}));
+    EXPECT_EQ(RunLoop::current(), &mainRunLoop());
+
+    RunLoop* elsewhere = &outer;
+    std::thread([&] { elsewhere = RunLoop::current(); }).join();
+    EXPECT_EQ(elsewhere, nullptr);
 }
 
 // Test that the main thread is the process's first thread, not any other.

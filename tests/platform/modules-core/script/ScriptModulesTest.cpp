@@ -216,4 +216,19 @@ TEST(ScriptModulesTest, ACallWhoseHostIsGoneSettlesNothing) {
     EXPECT_EQ(ui::mainRunLoop().outstandingCalls(), 0u);
 }
 
+// Test that a call's reply goes to the loop the call was made on, which stays open until it has come,
+// and not to the main run loop.
+TEST(ScriptModulesTest, TheReplyGoesToTheLoopTheCallWasMadeOn) {
+    ScriptRun run("ScriptTests");
+    ui::RunLoop loop;
+    loop.post([&run] {
+        run.start("host.modules.Sample.later({name: 'x', ms: 50}).then(function (v) { results.push(v); });");
+    });
+    EXPECT_EQ(loop.run(), ui::RunLoop::EndReason::Idle);
+    EXPECT_EQ(loop.outstandingCalls(), 0u);
+    EXPECT_EQ(ui::mainRunLoop().outstandingCalls(), 0u);
+    // Settled already: the main run loop has nothing left to run.
+    EXPECT_EQ(run.pump(), json("['x']"));
+}
+
 } // namespace
