@@ -2,9 +2,8 @@
 
 #include "platform/script/HostLog.h"
 #include "platform/script/RootView.h"
-#include "platform/ui/RunLoop.h"
+#include "platform/ui/MainThread.h"
 
-#include <cassert>
 #include <fstream>
 #include <sstream>
 

@@ -8,7 +8,7 @@
 // without throwing; with no listener it answers false. continueUserActivity delivers the text of the
 // activity's web page URL the same way and answers likewise; an activity without one is not delivered
 // and answers false. The service never calls the restoration handler. A listener that throws is
-// logged through the host log. Tests may stand another service in with ScopedLinkingService (main
+// logged through the host log. Tests may stand another service in with Linking::setService (main
 // thread, while no event is being delivered).
 
 #include "platform/foundation/Url.h"
@@ -42,18 +42,10 @@ public:
     // Hosts announce themselves while they run (ScriptHost does; main thread only).
     static void addReceiver(ScriptHost* host);
     static void removeReceiver(ScriptHost* host);
-};
 
-// Makes the class-level operations use the given service for its lifetime.
-class ScopedLinkingService {
-public:
-    explicit ScopedLinkingService(std::shared_ptr<LinkingService> service);
-    ~ScopedLinkingService();
-    ScopedLinkingService(const ScopedLinkingService&) = delete;
-    ScopedLinkingService& operator=(const ScopedLinkingService&) = delete;
-
-private:
-    std::shared_ptr<LinkingService> previous_;
+    // Makes the class-level operations use the given service (the default one for null) and returns
+    // the one it replaced. The seam through which tests stand in a service (their ScopedLinkingService).
+    static std::shared_ptr<LinkingService> setService(std::shared_ptr<LinkingService> service);
 };
 
 } // namespace marvolen::script

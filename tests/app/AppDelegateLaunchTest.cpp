@@ -6,6 +6,8 @@
 #include "platform/modules-core/ModuleHostFactory.h"
 #include "platform/modules-core/SubscriberFanOut.h"
 #include "platform/ui/Screen.h"
+#include "tests/support/ScopedModuleHostFactoryMaker.h"
+#include "tests/support/ScopedSubscriber.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "platform/packages/FileSystemBackgroundSession.h"
 #include "platform/packages/PlatformModules.h"
 #include "platform/packages/UpdatesHostDelegateHandler.h"
+#include "tests/support/ScopedLogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "platform/script/ComponentView.h"
 #include "platform/script/CoreModules.h"
 #include "platform/script/ModuleProvider.h"
+#include "tests/support/ScopedLogCapture.h"
 
 #include <gtest/gtest.h>
 

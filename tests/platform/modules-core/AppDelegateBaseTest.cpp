@@ -2,6 +2,8 @@
 
 #include "platform/modules-core/ModuleHostFactory.h"
 #include "platform/modules-core/SubscriberFanOut.h"
+#include "tests/support/ScopedModuleHostFactoryMaker.h"
+#include "tests/support/ScopedSubscriber.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "platform/script/HostLog.h"
 
 #include "platform/foundation/Log.h"
+#include "tests/support/ScopedLogCapture.h"
 
 #include <gtest/gtest.h>
 
