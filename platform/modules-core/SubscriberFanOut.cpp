@@ -21,22 +21,6 @@ SubscriberList& subscriberList() {
 
 } // namespace
 
-bool AppDelegateSubscriber::handles(SubscriberEvent) const {
-    return false;
-}
-
-bool AppDelegateSubscriber::didFinishLaunching(ui::Application&, const ui::LaunchOptions*) {
-    return false;
-}
-
-bool AppDelegateSubscriber::openURL(ui::Application&, const foundation::Url&, const ui::OpenURLOptions&) {
-    return false;
-}
-
-bool AppDelegateSubscriber::continueUserActivity(ui::Application&, const ui::UserActivity&, ui::RestorationHandler) {
-    return false;
-}
-
 void SubscriberFanOut::registerSubscriber(std::shared_ptr<AppDelegateSubscriber> subscriber) {
     if (!subscriber) return;
     SubscriberList& list = subscriberList();
@@ -60,7 +44,7 @@ std::vector<std::shared_ptr<AppDelegateSubscriber>> SubscriberFanOut::subscriber
 
 bool SubscriberFanOut::didFinishLaunching(ui::Application& application, const ui::LaunchOptions* options) {
     for (const auto& subscriber : subscribers()) {
-        if (subscriber->handles(SubscriberEvent::launch)) {
+        if (subscriber->handles(SubscriberEvent::Launch)) {
             [[maybe_unused]] const bool answer = subscriber->didFinishLaunching(application, options);
         }
     }
@@ -71,7 +55,7 @@ bool SubscriberFanOut::openURL(ui::Application& application, const foundation::U
                                const ui::OpenURLOptions& options) {
     bool handled = false;
     for (const auto& subscriber : subscribers()) {
-        if (subscriber->handles(SubscriberEvent::openURL)) handled = subscriber->openURL(application, url, options) || handled;
+        if (subscriber->handles(SubscriberEvent::OpenURL)) handled = subscriber->openURL(application, url, options) || handled;
     }
     return handled;
 }
@@ -121,7 +105,7 @@ bool SubscriberFanOut::continueUserActivity(ui::Application& application, const 
                                             ui::RestorationHandler restorationHandler) {
     std::vector<std::shared_ptr<AppDelegateSubscriber>> asked;
     for (auto& subscriber : subscribers()) {
-        if (subscriber->handles(SubscriberEvent::continueUserActivity)) asked.push_back(std::move(subscriber));
+        if (subscriber->handles(SubscriberEvent::ContinueUserActivity)) asked.push_back(std::move(subscriber));
     }
     if (asked.empty()) return false;
     auto gathering = std::make_shared<RestorationGathering>(asked.size(), std::move(restorationHandler));

@@ -103,7 +103,7 @@ bool ScriptHost::deliverLink(std::string_view link) {
         JSValueRef exception = nullptr;
         JSObjectCallAsFunction(context, function, nullptr, 1, arguments, &exception);
         if (exception) {
-            hostLog(HostLogLevel::error, logSourceFile, __LINE__, "A link listener threw: %@",
+            hostLog(HostLogLevel::Error, logSourceFile, __LINE__, "A link listener threw: %@",
                     {describeException(context, exception)});
             continue;
         }
@@ -122,7 +122,7 @@ foundation::Result<void> ScriptHost::evaluate(std::string_view source, std::stri
     const JsString url(sourceURL);
     JSValueRef exception = nullptr;
     JSEvaluateScript(context_.get(), script.get(), nullptr, url.get(), 1, &exception);
-    if (exception) return scriptError(ScriptHostErrorCode::scriptThrew, describeException(context_.get(), exception));
+    if (exception) return scriptError(ScriptHostErrorCode::ScriptThrew, describeException(context_.get(), exception));
     return {};
 }
 
@@ -134,7 +134,7 @@ foundation::Result<JSValueRef> ScriptHost::startRoot(std::string_view name, JSOb
     MARVOLEN_CHECK_ON_MAIN_THREAD();
     const auto root = roots_.find(name);
     if (root == roots_.end()) {
-        return scriptError(ScriptHostErrorCode::noSuchRoot,
+        return scriptError(ScriptHostErrorCode::NoSuchRoot,
                            "No root component named " + std::string(name) + " is registered");
     }
     JSGlobalContextRef context = context_.get();
@@ -142,7 +142,7 @@ foundation::Result<JSValueRef> ScriptHost::startRoot(std::string_view name, JSOb
     JSValueRef arguments[] = {initialProperties};
     JSValueRef exception = nullptr;
     JSValueRef result = JSObjectCallAsFunction(context, function, nullptr, 1, arguments, &exception);
-    if (exception) return scriptError(ScriptHostErrorCode::scriptThrew, describeException(context, exception));
+    if (exception) return scriptError(ScriptHostErrorCode::ScriptThrew, describeException(context, exception));
     return result;
 }
 

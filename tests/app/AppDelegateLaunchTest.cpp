@@ -101,7 +101,7 @@ public:
     LaunchSubscriber(Recorder& recorder, bool handlesLaunch, bool answer)
         : recorder_(recorder), handlesLaunch_(handlesLaunch), answer_(answer) {}
     bool handles(modules::SubscriberEvent event) const override {
-        return event == modules::SubscriberEvent::launch && handlesLaunch_;
+        return event == modules::SubscriberEvent::Launch && handlesLaunch_;
     }
     bool didFinishLaunching(ui::Application&, const ui::LaunchOptions* options) override {
         recorder_.steps.push_back("subscriber launch");
