@@ -21,7 +21,9 @@ LinkingState& state() {
     return instance;
 }
 
-bool deliverToReceivers(std::string_view link) {
+} // namespace
+
+bool Linking::deliverToHosts(std::string_view link) {
     MARVOLEN_CHECK_ON_MAIN_THREAD();
     bool delivered = false;
     // A copy: a listener may start or end a host while it runs.
@@ -32,17 +34,6 @@ bool deliverToReceivers(std::string_view link) {
         delivered = host->deliverLink(link) || delivered;
     }
     return delivered;
-}
-
-} // namespace
-
-bool LinkingService::openURL(ui::Application&, const foundation::Url& url, const ui::OpenURLOptions&) {
-    return deliverToReceivers(url.absoluteString());
-}
-
-bool LinkingService::continueUserActivity(ui::Application&, const ui::UserActivity& activity, ui::RestorationHandler) {
-    if (!activity.webpageURL) return false;
-    return deliverToReceivers(activity.webpageURL->absoluteString());
 }
 
 bool Linking::openURL(ui::Application& application, const foundation::Url& url, const ui::OpenURLOptions& options) {

@@ -7,7 +7,7 @@
 #include "platform/modules-core/RankedHostDelegateHandlers.h"
 #include "platform/modules-core/ModuleRegistryLookup.h"
 #include "platform/modules-core/SubscriberFanOut.h"
-#include "platform/packages/FileSystemBackgroundSession.h"
+#include "platform/packages/FileSystemBackgroundSessionHandler.h"
 #include "platform/packages/PlatformModules.h"
 #include "platform/packages/UpdatesHostDelegateHandler.h"
 #include "tests/support/ScopedLogCapture.h"
