@@ -4,6 +4,7 @@
 #include "platform/modules-core/FrameworkLog.h"
 #include "platform/modules-core/ModuleRegistryLookup.h"
 #include "platform/modules-core/ScriptModules.h"
+#include "platform/ui/MainThread.h"
 
 #include <utility>
 
@@ -37,6 +38,7 @@ std::shared_ptr<ModuleHostFactory> ModuleHostFactory::make(const std::shared_ptr
 }
 
 void ModuleHostFactory::prepareHost(script::ScriptHost& host) {
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
     auto context = std::make_shared<AppContext>(findModuleRegistry()->codeSignEntitlements());
     for (const ModuleEntry& entry : findModuleRegistry()->moduleTypes()) {
         std::shared_ptr<ModuleBase> module = entry.make(context);
