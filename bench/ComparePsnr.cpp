@@ -6,11 +6,9 @@
 // in the order of their names; PNGs with alpha are composited over black. Usage:
 //   rgb-psnr VIDEO FRAMES_FOLDER
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
+#include "testing/video/RgbConverter.h"
+#include "testing/video/VideoDecoder.h"
+
 #include <spng.h>
 
 #include <algorithm>
@@ -27,21 +25,6 @@ extern "C" {
 
 namespace {
 
-struct FormatCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct SwsFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
 struct SpngFree {
     void operator()(spng_ctx* c) const { spng_ctx_free(c); }
 };
@@ -82,93 +65,25 @@ RgbImage readPng(const std::filesystem::path& path) {
     return image;
 }
 
-class RgbDecoder {
+// The video's frames in RGB, converted bicubic with accurate rounding and full chroma interpolation.
+class RgbFrames {
 public:
-    explicit RgbDecoder(const std::string& path) {
-        AVFormatContext* raw = nullptr;
-        if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) throw std::runtime_error("cannot open " + path);
-        format_.reset(raw);
-        if (avformat_find_stream_info(format_.get(), nullptr) < 0) throw std::runtime_error("no stream info in " + path);
-        stream_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (stream_ < 0) throw std::runtime_error("no video stream in " + path);
-        const AVCodecParameters* parameters = format_->streams[stream_]->codecpar;
-        const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
-        if (codec == nullptr) throw std::runtime_error("no decoder for " + path);
-        decoder_.reset(avcodec_alloc_context3(codec));
-        if (!decoder_ || avcodec_parameters_to_context(decoder_.get(), parameters) < 0) {
-            throw std::runtime_error("cannot set up the decoder");
-        }
-        decoder_->thread_count = 0;
-        if (avcodec_open2(decoder_.get(), codec, nullptr) < 0) throw std::runtime_error("cannot open the decoder");
-        packet_.reset(av_packet_alloc());
-        frame_.reset(av_frame_alloc());
-        if (!packet_ || !frame_) throw std::runtime_error("out of memory");
-    }
+    explicit RgbFrames(const std::string& path)
+        : decoder_(path, 0), converter_(SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT) {}
 
     // The next frame in RGB, or false at the end of the stream.
     bool next(RgbImage& out) {
-        for (;;) {
-            const int received = avcodec_receive_frame(decoder_.get(), frame_.get());
-            if (received == 0) {
-                toRgb(out);
-                av_frame_unref(frame_.get());
-                return true;
-            }
-            if (received == AVERROR_EOF) return false;
-            if (received != AVERROR(EAGAIN)) throw std::runtime_error("decode error");
-            if (flushed_) return false;
-            const int read = av_read_frame(format_.get(), packet_.get());
-            if (read < 0) {
-                flushed_ = true;
-                avcodec_send_packet(decoder_.get(), nullptr);
-                continue;
-            }
-            const bool ours = packet_->stream_index == stream_;
-            const int sent = ours ? avcodec_send_packet(decoder_.get(), packet_.get()) : 0;
-            av_packet_unref(packet_.get());
-            if (sent < 0) throw std::runtime_error("decode error");
-        }
+        const AVFrame* frame = decoder_.next();
+        if (frame == nullptr) return false;
+        converter_.convert(*frame, out.rgb);
+        out.width = static_cast<std::uint32_t>(frame->width);
+        out.height = static_cast<std::uint32_t>(frame->height);
+        return true;
     }
 
 private:
-    void toRgb(RgbImage& out) {
-        const AVFrame& f = *frame_;
-        if (!sws_ || f.width != swsWidth_ || f.height != swsHeight_ || f.format != swsFormat_ ||
-            f.colorspace != swsMatrix_ || f.color_range != swsRange_) {
-            sws_.reset(sws_getContext(f.width, f.height, static_cast<AVPixelFormat>(f.format), f.width, f.height,
-                                      AV_PIX_FMT_RGB24, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
-                                      nullptr, nullptr));
-            if (!sws_) throw std::runtime_error("sws_getContext failed");
-            const int matrix = f.colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-            const int fullRange = f.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-            if (sws_setColorspaceDetails(sws_.get(), sws_getCoefficients(matrix), fullRange,
-                                         sws_getCoefficients(SWS_CS_ITU709), 1, 0, 1 << 16, 1 << 16) < 0) {
-                throw std::runtime_error("sws_setColorspaceDetails failed");
-            }
-            swsWidth_ = f.width;
-            swsHeight_ = f.height;
-            swsFormat_ = f.format;
-            swsMatrix_ = f.colorspace;
-            swsRange_ = f.color_range;
-        }
-        out.width = static_cast<std::uint32_t>(f.width);
-        out.height = static_cast<std::uint32_t>(f.height);
-        out.rgb.resize(std::size_t{out.width} * out.height * 3);
-        std::uint8_t* dst[1] = {out.rgb.data()};
-        int dstStride[1] = {f.width * 3};
-        sws_scale(sws_.get(), f.data, f.linesize, 0, f.height, dst, dstStride);
-    }
-
-    std::unique_ptr<AVFormatContext, FormatCloser> format_;
-    std::unique_ptr<AVCodecContext, CodecCloser> decoder_;
-    std::unique_ptr<AVPacket, PacketFree> packet_;
-    std::unique_ptr<AVFrame, FrameFree> frame_;
-    std::unique_ptr<SwsContext, SwsFree> sws_;
-    int stream_ = -1;
-    bool flushed_ = false;
-    int swsWidth_ = 0, swsHeight_ = 0, swsFormat_ = -1;
-    AVColorSpace swsMatrix_ = AVCOL_SPC_UNSPECIFIED;
-    AVColorRange swsRange_ = AVCOL_RANGE_UNSPECIFIED;
+    marvolen::testing::VideoDecoder decoder_;
+    marvolen::testing::RgbConverter converter_;
 };
 
 std::vector<std::filesystem::path> pngsIn(const std::filesystem::path& folder) {
@@ -189,7 +104,7 @@ int main(int argc, char** argv) {
     }
     try {
         const std::vector<std::filesystem::path> pngs = pngsIn(argv[2]);
-        RgbDecoder decoder(argv[1]);
+        RgbFrames decoder(argv[1]);
         RgbImage decoded;
         std::uint64_t squared = 0, samples = 0;
         std::size_t count = 0;

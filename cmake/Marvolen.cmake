@@ -1,11 +1,5 @@
 # Shared build settings and helpers for every target of the project.
 
-macro(marvolen_add_subdirectory_if_present dir)
-  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
-    add_subdirectory(${dir})
-  endif()
-endmacro()
-
 add_library(marvolen_options INTERFACE)
 target_compile_options(marvolen_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
 # GCC 12's optimiser reports std::variant moves inside coroutine frames as maybe-uninitialized and

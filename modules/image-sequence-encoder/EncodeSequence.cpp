@@ -57,7 +57,7 @@ void logOutputDirectory(const std::string& output) {
 
 media::PixelBufferAttributes pixelBufferAttributes(const EncoderParams& p) {
     media::PixelBufferAttributes attributes;
-    attributes.pixelFormatType = media::kPixelFormat32BGRA;
+    attributes.pixelFormatType = media::pixelFormat32BGRA;
     attributes.width = p.width;
     attributes.height = p.height;
     attributes.ioSurfaceProperties = true;
@@ -126,7 +126,7 @@ foundation::Result<void> encodeSequence(const EncoderParams& p) {
     if (!writer->startWriting()) {
         return writerFailure(*writer);
     }
-    writer->startSession(media::kTimeZero);
+    writer->startSession(media::timeZero);
 
     const std::shared_ptr<media::PixelBufferPool> pool = adaptor->pixelBufferPool();
     if (!pool) {

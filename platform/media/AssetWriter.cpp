@@ -1,42 +1,13 @@
 #include "platform/media/AssetWriter.h"
 
-#include "platform/media/MediaErrors.h"
-#include "platform/media/VideoInput.h"
-#include "platform/media/WriterCore.h"
+#include "platform/foundation/PathComponents.h"
+#include "platform/media/AssetWriterInput.h"
+#include "platform/media/internal/WriterCore.h"
 
 #include <sys/stat.h>
 
 namespace marvolen::media {
 namespace {
-
-class FileAssetWriter final : public AssetWriter {
-public:
-    explicit FileAssetWriter(std::shared_ptr<WriterCore> core) : core_(std::move(core)) {}
-    ~FileAssetWriter() override { core_->shutdown(); }
-
-    bool canAddInput(const AssetWriterInput& input) const override {
-        const auto* video = dynamic_cast<const VideoInput*>(&input);
-        return video && !video->core() && core_->canAddInput();
-    }
-
-    void addInput(std::shared_ptr<AssetWriterInput> input) override {
-        if (!input || !canAddInput(*input)) {
-            return;
-        }
-        static_cast<VideoInput&>(*input).attach(core_);
-    }
-
-    bool startWriting() override { return core_->startWriting(); }
-    void startSession(Time sourceTime) override { core_->startSession(sourceTime); }
-    void finishWriting(foundation::UniqueFunction<void()> handler) override {
-        core_->finishWriting(std::move(handler));
-    }
-    int status() const override { return static_cast<int>(core_->status()); }
-    std::optional<foundation::Error> error() const override { return core_->error(); }
-
-private:
-    std::shared_ptr<WriterCore> core_;
-};
 
 // What a node other than a file, a link or a folder is, for the refusal's message; empty for the others.
 std::string_view nodeKindName(mode_t mode) {
@@ -60,20 +31,44 @@ foundation::Result<std::shared_ptr<AssetWriter>> AssetWriter::create(const found
     }
     struct stat st {};
     if (lstat(path.c_str(), &st) == 0) {
+        const std::string name = foundation::quotedLastPathComponent(path);
         if (S_ISDIR(st.st_mode)) {
-            return writerError(WriterErrorCode::OutputExists,
-                               "Cannot write the file " + quotedName(path) + ": it is a folder.");
+            return writerError(WriterErrorCode::OutputExists, "Cannot write the file " + name + ": it is a folder.");
         }
         if (const std::string_view kind = nodeKindName(st.st_mode); !kind.empty()) {
             return writerError(WriterErrorCode::OutputExists,
-                               "Cannot write the file " + quotedName(path) + ": it is " + std::string(kind) + ".");
+                               "Cannot write the file " + name + ": it is " + std::string(kind) + ".");
         }
-        return writerError(WriterErrorCode::OutputExists,
-                           "Cannot write the file " + quotedName(path) + ": it already exists.");
+        return writerError(WriterErrorCode::OutputExists, "Cannot write the file " + name + ": it already exists.");
     }
     auto core = std::make_shared<WriterCore>(path, fileType);
     WriterCore::cancelOnStop(core);
-    return std::shared_ptr<AssetWriter>(std::make_shared<FileAssetWriter>(std::move(core)));
+    return std::shared_ptr<AssetWriter>(new AssetWriter(std::move(core)));
 }
+
+AssetWriter::~AssetWriter() { core_->shutdown(); }
+
+bool AssetWriter::canAddInput(const AssetWriterInput& input) const {
+    return !input.core() && core_->canAddInput();
+}
+
+void AssetWriter::addInput(std::shared_ptr<AssetWriterInput> input) {
+    if (!input || !canAddInput(*input)) {
+        return;
+    }
+    input->attach(core_);
+}
+
+bool AssetWriter::startWriting() { return core_->startWriting(); }
+
+void AssetWriter::startSession(Time sourceTime) { core_->startSession(sourceTime); }
+
+void AssetWriter::finishWriting(foundation::UniqueFunction<void()> handler) {
+    core_->finishWriting(std::move(handler));
+}
+
+int AssetWriter::status() const { return static_cast<int>(core_->status()); }
+
+std::optional<foundation::Error> AssetWriter::error() const { return core_->error(); }
 
 } // namespace marvolen::media

@@ -33,6 +33,7 @@
 // asked for is completed first, its handler called. The writer's thread is joined either way, unless the
 // last reference is dropped on that thread (inside the finish handler), where it ends by itself.
 
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Result.h"
 #include "platform/foundation/UniqueFunction.h"
 #include "platform/foundation/Url.h"
@@ -50,39 +51,48 @@ enum class FileType { QuickTimeMovie, MPEG4 };
 enum class WriterStatus : int { Unknown = 0, Writing = 1, Completed = 2, Failed = 3, Cancelled = 4 };
 
 class AssetWriterInput;
+class WriterCore;
 
-class AssetWriter {
+class AssetWriter final {
 public:
     // A writer for a file URL. Fails when the URL is not a file URL or something already exists at its
     // path. Nothing is created on disk until startWriting.
     [[nodiscard]] static foundation::Result<std::shared_ptr<AssetWriter>> create(const foundation::Url& url,
                                                                                  FileType fileType);
 
-    virtual ~AssetWriter() = default;
+    ~AssetWriter();
+    AssetWriter(const AssetWriter&) = delete;
+    AssetWriter& operator=(const AssetWriter&) = delete;
 
     // Whether the input can be added: the writer has not started and has no video input yet.
-    virtual bool canAddInput(const AssetWriterInput& input) const = 0;
-    virtual void addInput(std::shared_ptr<AssetWriterInput> input) = 0;
+    bool canAddInput(const AssetWriterInput& input) const;
+    void addInput(std::shared_ptr<AssetWriterInput> input);
 
     // Checks the input's settings, creates the file and starts the writer's thread. False (with error()
     // set and the status Failed) when any of that fails: no input, a codec other than H.264, a frame
     // size H.264 cannot carry (below 1, odd, beyond level 6.2), or a file that cannot be created.
     // Also false, without a change, when writing has started before or the writer has failed.
-    [[nodiscard]] virtual bool startWriting() = 0;
+    [[nodiscard]] bool startWriting();
     // The time that presents at zero in the file. Frames are appended only after it; an invalid time fails
     // the writer. Ignored unless the writer is writing, and once a session has started.
-    virtual void startSession(Time sourceTime) = 0;
+    void startSession(Time sourceTime);
 
     // Encodes what is still queued, writes the file's index, closes it and moves it to its place; then
     // calls handler once on the writer's thread, the status being Completed or Failed. When the writer has
     // already failed, or has not started (which fails it), the handler is called at once, still on a
     // thread of the writer's and never on the caller's. Frames are refused from this call on.
-    virtual void finishWriting(foundation::UniqueFunction<void()> handler) = 0;
+    void finishWriting(foundation::UniqueFunction<void()> handler);
 
     // The raw status: 0 unknown, 1 writing, 2 completed, 3 failed (4, cancelled, is never reached: a
     // stop fails the writer with the error code Cancelled; dropping it abandons the file).
-    virtual int status() const = 0;
-    virtual std::optional<foundation::Error> error() const = 0;
+    int status() const;
+    std::optional<foundation::Error> error() const;
+
+private:
+    explicit AssetWriter(std::shared_ptr<WriterCore> core) : core_(std::move(core)) {}
+
+    // The state and the thread, shared with the input and its adaptor (platform/media/internal).
+    const std::shared_ptr<WriterCore> core_;
 };
 
 } // namespace marvolen::media

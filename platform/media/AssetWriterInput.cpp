@@ -1,25 +1,27 @@
-#include "platform/media/VideoInput.h"
+#include "platform/media/AssetWriterInput.h"
+
+#include "platform/media/internal/WriterCore.h"
 
 namespace marvolen::media {
 
 std::shared_ptr<AssetWriterInput> AssetWriterInput::create(MediaType, const VideoOutputSettings& outputSettings) {
-    return std::make_shared<VideoInput>(outputSettings);
+    return std::shared_ptr<AssetWriterInput>(new AssetWriterInput(outputSettings));
 }
 
-void VideoInput::setExpectsMediaDataInRealTime(bool realTime) {
-    std::lock_guard lock(mutex_);
+void AssetWriterInput::setExpectsMediaDataInRealTime(bool realTime) {
+    foundation::MutexLock lock(mutex_);
     realTime_ = realTime;
 }
 
-bool VideoInput::isReadyForMoreMediaData() const {
-    const auto writer = core();
+bool AssetWriterInput::isReadyForMoreMediaData() const {
+    const std::shared_ptr<WriterCore> writer = core();
     return writer && writer->isReady();
 }
 
-void VideoInput::markAsFinished() {
+void AssetWriterInput::markAsFinished() {
     std::shared_ptr<WriterCore> writer;
     {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLock lock(mutex_);
         finished_ = true;
         writer = core_;
     }
@@ -28,13 +30,13 @@ void VideoInput::markAsFinished() {
     }
 }
 
-std::shared_ptr<WriterCore> VideoInput::core() const {
-    std::lock_guard lock(mutex_);
+std::shared_ptr<WriterCore> AssetWriterInput::core() const {
+    foundation::MutexLock lock(mutex_);
     return core_;
 }
 
-bool VideoInput::attach(const std::shared_ptr<WriterCore>& core) {
-    std::lock_guard lock(mutex_);
+bool AssetWriterInput::attach(const std::shared_ptr<WriterCore>& core) {
+    foundation::MutexLock lock(mutex_);
     if (core_) {
         return false;
     }

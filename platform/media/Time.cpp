@@ -13,11 +13,11 @@ Time timeMake(std::int64_t value, std::int32_t timescale) { return Time{value, t
 
 Time timeMultiply(Time time, std::int32_t multiplier) {
     if (!time.isValid()) {
-        return kTimeInvalid;
+        return timeInvalid;
     }
     std::int64_t product = 0;
     if (__builtin_mul_overflow(time.value, static_cast<std::int64_t>(multiplier), &product)) {
-        return kTimeInvalid;
+        return timeInvalid;
     }
     return Time{product, time.timescale};
 }

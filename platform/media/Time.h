@@ -14,9 +14,9 @@ struct Time {
     bool operator==(const Time&) const = default;
 };
 
-inline constexpr Time kTimeZero{0, 1};
+inline constexpr Time timeZero{0, 1};
 // The invalid time that the helpers answer when no valid time can be given.
-inline constexpr Time kTimeInvalid{0, 0};
+inline constexpr Time timeInvalid{0, 0};
 
 // Time{value, timescale}, as given; a timescale of zero or below makes an invalid time.
 Time timeMake(std::int64_t value, std::int32_t timescale);

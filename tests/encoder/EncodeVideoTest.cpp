@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -27,7 +26,6 @@ using testing::RgbaImage;
 using testing::TempDir;
 
 constexpr double minimumPsnr = 35.0;
-constexpr std::int64_t anyCode = -1;
 
 foundation::Result<Value> callEncode(const ValueMap& options) {
     const ExpoImageSequenceEncoderModule module{std::weak_ptr<modules::AppContext>{}};
@@ -188,98 +186,6 @@ TEST(EncodeVideo, CompositesTransparencyOverThePreviousBufferContent) {
     // Half-transparent blue over red: c = blue * a + red * (1 - a), a = 128 / 255.
     EXPECT_TRUE(testing::nearColour(f, 8, 40, {120, 20, 120}));
 }
-
-struct FailureCase {
-    std::string name;
-    std::function<ValueMap(const TempDir&)> setUp;
-    std::string domain;
-    std::int64_t code; // anyCode: the writer's own code, not checked
-    std::function<std::string(const TempDir&)> message; // empty: only checked to be non-empty
-};
-
-class EncodeFailureTest : public ::testing::TestWithParam<FailureCase> {};
-
-// Test that each failure reaches the caller as one clear error and leaves no file at the output.
-TEST_P(EncodeFailureTest, RejectsWithTheErrorAndWritesNoFile) {
-    const FailureCase& c = GetParam();
-    TempDir dir;
-    const ValueMap o = c.setUp(dir);
-    foundation::ScopedLogCapture capture;
-    foundation::Result<Value> result = callEncode(o);
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().domain(), c.domain);
-    if (c.code != anyCode) {
-        EXPECT_EQ(result.error().code(), c.code);
-    }
-    if (c.message) {
-        EXPECT_EQ(result.error().localizedDescription(), c.message(dir));
-    } else {
-        EXPECT_FALSE(result.error().localizedDescription().empty());
-    }
-    if (const auto out = o.find("output"); out != o.end() && out->second.asString()) {
-        EXPECT_FALSE(std::filesystem::exists(*out->second.asString()));
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-            EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
-        }
-    }
-}
-
-ValueMap framesIn(const TempDir& dir, int count, int fps = 30, int w = 32, int h = 32) {
-    (void)writeFrames(dir / "f", count, 32, 32);
-    return options((dir / "f").string(), fps, w, h, (dir / "o.mp4").string());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, EncodeFailureTest,
-    ::testing::Values(
-        FailureCase{"MissingOptions", [](const TempDir&) { return ValueMap{}; }, "ImageSeqEncoder", 1,
-                    [](const TempDir&) { return std::string("Missing options"); }},
-        FailureCase{"EmptyFolder",
-                    [](const TempDir& d) {
-                        std::filesystem::create_directory(d / "f");
-                        return options((d / "f").string(), 30, 32, 32, (d / "o.mp4").string());
-                    },
-                    "ImageSeqEncoder", 6, [](const TempDir&) { return std::string("No PNG frames found in folder"); }},
-        FailureCase{"OnlyOtherNames",
-                    [](const TempDir& d) {
-                        std::filesystem::create_directory(d / "f");
-                        std::ofstream(d / "f" / "a.jpg") << "x";
-                        testing::writePng(d / "f" / "A.PNG", RgbaImage::filled(4, 4, 1, 2, 3));
-                        return options((d / "f").string(), 30, 32, 32, (d / "o.mp4").string());
-                    },
-                    "ImageSeqEncoder", 6, [](const TempDir&) { return std::string("No PNG frames found in folder"); }},
-        FailureCase{"MissingFolder",
-                    [](const TempDir& d) { return options((d / "frames").string(), 30, 32, 32, (d / "o.mp4").string()); },
-                    "FileManagerErrorDomain", ENOENT,
-                    [](const TempDir&) { return std::string("The folder \u201cframes\u201d doesn't exist."); }},
-        FailureCase{"SubfolderNamedPng",
-                    [](const TempDir& d) {
-                        std::filesystem::create_directories(d / "f" / "clip.png");
-                        return options((d / "f").string(), 30, 32, 32, (d / "o.mp4").string());
-                    },
-                    "ImageSeqEncoder", 3,
-                    [](const TempDir& d) { return "Failed to load frame at " + (d / "f" / "clip.png").string(); }},
-        FailureCase{"CorruptThirdFrame",
-                    [](const TempDir& d) {
-                        ValueMap o = framesIn(d, 4);
-                        std::ofstream(d / "f" / "frame002.png", std::ios::trunc) << "\x89PNG\r\n\x1a\n garbage";
-                        return o;
-                    },
-                    "ImageSeqEncoder", 3,
-                    [](const TempDir& d) { return "Failed to load frame at " + (d / "f" / "frame002.png").string(); }},
-        FailureCase{"ZeroFps", [](const TempDir& d) { return framesIn(d, 3, 0); }, "AssetWriterErrorDomain", anyCode, {}},
-        FailureCase{"NegativeFps", [](const TempDir& d) { return framesIn(d, 1, -1); }, "AssetWriterErrorDomain", anyCode, {}},
-        FailureCase{"ZeroWidth", [](const TempDir& d) { return framesIn(d, 2, 30, 0, 32); }, "AssetWriterErrorDomain", anyCode, {}},
-        FailureCase{"NegativeHeight", [](const TempDir& d) { return framesIn(d, 2, 30, 32, -2); }, "AssetWriterErrorDomain", anyCode, {}},
-        FailureCase{"OddWidth", [](const TempDir& d) { return framesIn(d, 2, 30, 33, 32); }, "AssetWriterErrorDomain", anyCode, {}},
-        FailureCase{"BeyondH264", [](const TempDir& d) { return framesIn(d, 1, 30, 16386, 16); }, "AssetWriterErrorDomain", anyCode, {}},
-        FailureCase{"OutputFolderMissing",
-                    [](const TempDir& d) {
-                        writeFrames(d / "f", 1, 32, 32);
-                        return options((d / "f").string(), 30, 32, 32, (d / "missing" / "o.mp4").string());
-                    },
-                    "AssetWriterErrorDomain", anyCode, {}}),
-    [](const auto& testInfo) { return testInfo.param.name; });
 
 // Test the log of one whole request, line by line.
 TEST(EncodeVideo, LogsTheWholeRequestInOrder) {

@@ -53,7 +53,9 @@ using Rgb = std::array<int, 3>;
 constexpr std::string_view encoderDomain = "ImageSeqEncoder";
 constexpr std::string_view writerDomain = "AssetWriterErrorDomain";
 constexpr std::string_view fileManagerDomain = "FileManagerErrorDomain";
+constexpr std::int64_t missingOptions = 1;
 constexpr std::int64_t frameLoadFailed = 3;
+constexpr std::int64_t noPngFrames = 6;
 // Writer codes (platform/media/WriterError.h).
 constexpr std::int64_t outputExists = 2;
 constexpr std::int64_t cannotCreateFile = 3;
@@ -364,7 +366,9 @@ TEST_P(HostileInputTest, EndsWithItsStatedOutcome) {
     CleanupRunner cleanup{row};
     if (!row.skip.empty()) GTEST_SKIP() << row.skip;
 
-    const std::string output = *row.options.at("output").asString();
+    // A request without an output names no path: its snapshot is "nothing" before and after.
+    const auto outputOption = row.options.find("output");
+    const std::string output = outputOption == row.options.end() ? std::string() : *outputOption->second.asString();
     const std::string before = snapshot(output);
     foundation::ScopedLogCapture capture;
     const foundation::Result<Value> result = callEncode(row.options);
@@ -404,14 +408,51 @@ TEST_P(HostileInputTest, EndsWithItsStatedOutcome) {
 
 // A text holding a NUL would name the file before the NUL: it is refused before anything is logged.
 Row nulRow(const TempDir& d, const std::string& key, const std::string& text) {
-    Row row = plainRow(d, 2, 30, side, side, error(encoderDomain, 1, "Missing options"));
+    Row row = plainRow(d, 2, 30, side, side, error(encoderDomain, missingOptions, "Missing options"));
     writeAll(d / "keep", "the bytes of keep");
     row.options[key] = text;
     row.checkLog = [](const std::vector<std::string>& lines) { EXPECT_EQ(lines, std::vector<std::string>{}); };
     return row;
 }
 
+const HostileCase optionRows[] = {
+    {"NoOptions",
+     [](const TempDir&) {
+         Row row;
+         row.expected = error(encoderDomain, missingOptions, "Missing options");
+         row.checkLog = [](const std::vector<std::string>& lines) { EXPECT_EQ(lines, std::vector<std::string>{}); };
+         return row;
+     }},
+};
+
 const HostileCase folderRows[] = {
+    {"EmptyFolder",
+     [](const TempDir& d) {
+         fs::create_directories(d / "f");
+         Row row;
+         row.options = options(d / "f", 30, side, side, d / "o.mp4");
+         row.expected = error(encoderDomain, noPngFrames, "No PNG frames found in folder");
+         return row;
+     }},
+    // Only names that end in ".png" are frames: another extension and another case are not.
+    {"OnlyOtherNames",
+     [](const TempDir& d) {
+         fs::create_directories(d / "f");
+         writeAll(d / "f" / "a.jpg", "x");
+         testing::writePng(d / "f" / "A.PNG", solid(palette[0]), true);
+         Row row;
+         row.options = options(d / "f", 30, side, side, d / "o.mp4");
+         row.expected = error(encoderDomain, noPngFrames, "No PNG frames found in folder");
+         return row;
+     }},
+    {"SubfolderNamedPng",
+     [](const TempDir& d) {
+         fs::create_directories(d / "f" / "clip.png");
+         Row row;
+         row.options = options(d / "f", 30, side, side, d / "o.mp4");
+         row.expected = error(encoderDomain, frameLoadFailed, "Failed to load frame at " + str(d / "f" / "clip.png"));
+         return row;
+     }},
     {"MissingFolder",
      [](const TempDir& d) {
          Row row;
@@ -529,6 +570,10 @@ const HostileCase pngRows[] = {
          });
      }},
     {"ZeroBytePng", [](const TempDir& d) { return badFrameRow(d, [](const fs::path& p) { writeAll(p, ""); }); }},
+    {"PngSignatureThenGarbage",
+     [](const TempDir& d) {
+         return badFrameRow(d, [](const fs::path& p) { writeAll(p, "\x89PNG\r\n\x1a\n garbage"); });
+     }},
     {"SixteenBitPng", [](const TempDir& d) { return kindRow(d, solid(palette[3]), PngKind::Rgb16, palette[3]); }},
     {"PalettePng", [](const TempDir& d) { return kindRow(d, solid(palette[4]), PngKind::Palette8, palette[4]); }},
     {"GreyPng",
@@ -800,6 +845,7 @@ const HostileCase outputRows[] = {
 
 std::string rowName(const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; }
 
+INSTANTIATE_TEST_SUITE_P(Options, HostileInputTest, ::testing::ValuesIn(optionRows), rowName);
 INSTANTIATE_TEST_SUITE_P(Folders, HostileInputTest, ::testing::ValuesIn(folderRows), rowName);
 INSTANTIATE_TEST_SUITE_P(Pngs, HostileInputTest, ::testing::ValuesIn(pngRows), rowName);
 INSTANTIATE_TEST_SUITE_P(FrameRates, HostileInputTest, ::testing::ValuesIn(fpsRows), rowName);

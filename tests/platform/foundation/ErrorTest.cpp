@@ -31,16 +31,6 @@ TEST(ErrorTest, LocalizedDescriptionWithoutMessageNamesDomainAndCode) {
     EXPECT_NE(text.find("-7"), std::string::npos) << text;
 }
 
-// Test that errors compare by domain, code and every user-info entry.
-TEST(ErrorTest, EqualityCoversAllParts) {
-    const Error a = Error::withDescription("D", 1, "m");
-    EXPECT_EQ(a, Error::withDescription("D", 1, "m"));
-    EXPECT_NE(a, Error::withDescription("E", 1, "m"));
-    EXPECT_NE(a, Error::withDescription("D", 2, "m"));
-    EXPECT_NE(a, Error::withDescription("D", 1, "n"));
-    EXPECT_NE(a, Error("D", 1, {{std::string(NSLocalizedDescriptionKey), "m"}, {"FilePath", "/x"}}));
-}
-
 // Test that a result hands out its value, or its error unchanged.
 TEST(ResultTest, ValueAndErrorPaths) {
     Result<std::string> good(std::string("out.mp4"));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <fstream>
@@ -21,9 +22,9 @@
 namespace marvolen::media::testing {
 namespace {
 
-constexpr auto kPoll = std::chrono::milliseconds(2);
+constexpr auto pollInterval = std::chrono::milliseconds(2);
 // Long enough for any step of the writer's thread on a loaded machine; only a hang takes this long.
-constexpr auto kPatience = std::chrono::seconds(30);
+constexpr auto patience = std::chrono::seconds(30);
 
 // A writer with one input and an adaptor, as the encoder sets them up.
 struct WriterSetup {
@@ -33,7 +34,7 @@ struct WriterSetup {
         writer = created.value();
         input = AssetWriterInput::create(MediaType::Video, VideoOutputSettings{"avc1", width, height});
         writer->addInput(input);
-        adaptor = PixelBufferAdaptor::create(input, PixelBufferAttributes{kPixelFormat32BGRA, width, height});
+        adaptor = PixelBufferAdaptor::create(input, PixelBufferAttributes{pixelFormat32BGRA, width, height});
     }
     std::shared_ptr<AssetWriter> writer;
     std::shared_ptr<AssetWriterInput> input;
@@ -59,11 +60,11 @@ int baselineThreadCount() {
 
 // Waits until the process is back to `count` threads (exited threads may take a moment to be reaped).
 bool threadCountReturnsTo(int count) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     while (threadCount() != count) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        std::this_thread::sleep_for(kPoll);
+        std::this_thread::sleep_for(pollInterval);
     }
     return true;
 }
@@ -71,7 +72,7 @@ bool threadCountReturnsTo(int count) {
 void finishAndWait(AssetWriter& writer) {
     std::promise<void> done;
     writer.finishWriting([&] { done.set_value(); });
-    ASSERT_EQ(done.get_future().wait_for(kPatience), std::future_status::ready);
+    ASSERT_EQ(done.get_future().wait_for(patience), std::future_status::ready);
 }
 
 // Test the rules for adding inputs, and that the adaptor's pool appears only once writing has started.
@@ -92,7 +93,7 @@ TEST(AssetWriterLife, InputsAndThePoolsAppearance) {
     EXPECT_EQ(s.writer->status(), 1);
     EXPECT_FALSE(s.writer->startWriting()) << "writing starts once";
     EXPECT_FALSE(other->canAddInput(*second) && s.writer->canAddInput(*second));
-    s.writer->startSession(kTimeZero);
+    s.writer->startSession(timeZero);
     auto pool = s.adaptor->pixelBufferPool();
     ASSERT_TRUE(pool);
     EXPECT_EQ(s.adaptor->pixelBufferPool(), pool) << "the same pool every time";
@@ -109,7 +110,7 @@ TEST(AssetWriterLife, Descriptions) {
     EXPECT_EQ(settings.description(), "{codec = avc1; width = 1920; height = 1080}");
     TempDir folder;
     WriterSetup s(folder.file("a.mp4"), 1920, 1080);
-    const PixelBufferAttributes attributes{kPixelFormat32BGRA, 1920, 1080};
+    const PixelBufferAttributes attributes{pixelFormat32BGRA, 1920, 1080};
     EXPECT_EQ(s.adaptor->description(),
               "PixelBufferAdaptor {input = video {codec = avc1; width = 1920; height = 1080}; "
               "sourcePixelBufferAttributes = " +
@@ -124,10 +125,10 @@ TEST(AssetWriterLife, FinishHandlerRunsOnceOnTheWritersThreadAfterTheFileIsInPla
     const std::string path = folder.file("a.mov");
     WriterSetup s(path, 64, 48, FileType::QuickTimeMovie);
     ASSERT_TRUE(s.writer->startWriting());
-    s.writer->startSession(kTimeZero);
+    s.writer->startSession(timeZero);
     auto buffer = s.adaptor->pixelBufferPool()->createPixelBuffer();
     fillBuffer(*buffer, solidFrame(64, 48, 10, 20, 30));
-    ASSERT_TRUE(s.adaptor->appendPixelBuffer(std::move(buffer), kTimeZero));
+    ASSERT_TRUE(s.adaptor->appendPixelBuffer(std::move(buffer), timeZero));
     s.input->markAsFinished();
     EXPECT_FALSE(s.input->isReadyForMoreMediaData());
 
@@ -140,7 +141,7 @@ TEST(AssetWriterLife, FinishHandlerRunsOnceOnTheWritersThreadAfterTheFileIsInPla
         }
     });
     auto future = seen.get_future();
-    ASSERT_EQ(future.wait_for(kPatience), std::future_status::ready);
+    ASSERT_EQ(future.wait_for(patience), std::future_status::ready);
     const auto [thread, status, fileInPlace] = future.get();
     EXPECT_NE(thread, std::this_thread::get_id());
     EXPECT_EQ(status, 2);
@@ -171,7 +172,7 @@ public:
     }
     bool waitUntilEntered() {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, kPatience, [&] { return entered_; });
+        return changed_.wait_for(lock, patience, [&] { return entered_; });
     }
     void open() {
         std::lock_guard lock(mutex_);
@@ -192,7 +193,7 @@ TEST(AssetWriterLife, BackPressureWhileTheQueueIsFull) {
     TempDir folder;
     WriterSetup s(folder.file("a.mp4"));
     ASSERT_TRUE(s.writer->startWriting());
-    s.writer->startSession(kTimeZero);
+    s.writer->startSession(timeZero);
     auto pool = s.adaptor->pixelBufferPool();
     auto gate = std::make_shared<GatedBuffer>(pool->createPixelBuffer());
     struct Opener { // lets the writer's thread go even when an assertion ends the test early
@@ -212,9 +213,9 @@ TEST(AssetWriterLife, BackPressureWhileTheQueueIsFull) {
     EXPECT_FALSE(s.input->isReadyForMoreMediaData());
 
     gate->open();
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!s.input->isReadyForMoreMediaData() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(kPoll);
+        std::this_thread::sleep_for(pollInterval);
     }
     EXPECT_TRUE(s.input->isReadyForMoreMediaData());
     s.input->markAsFinished();
@@ -247,10 +248,10 @@ TEST(AssetWriterLife, DroppedWhileWritingLeavesNothingBehind) {
     {
         WriterSetup s(folder.file("a.mp4"));
         ASSERT_TRUE(s.writer->startWriting());
-        s.writer->startSession(kTimeZero);
+        s.writer->startSession(timeZero);
         for (int k = 0; k < 5; ++k) {
             while (!s.input->isReadyForMoreMediaData())
-                std::this_thread::sleep_for(kPoll);
+                std::this_thread::sleep_for(pollInterval);
             ASSERT_TRUE(
                 s.adaptor->appendPixelBuffer(s.adaptor->pixelBufferPool()->createPixelBuffer(), timeMake(k, 30)));
         }
@@ -270,10 +271,10 @@ TEST(AssetWriterLife, AStopCancelsRunningWritersAndRefusesNewOnes) {
     TempDir folder;
     WriterSetup running(folder.file("a.mp4"));
     ASSERT_TRUE(running.writer->startWriting());
-    running.writer->startSession(kTimeZero);
+    running.writer->startSession(timeZero);
     for (int k = 0; k < 3; ++k) {
         while (!running.input->isReadyForMoreMediaData())
-            std::this_thread::sleep_for(kPoll);
+            std::this_thread::sleep_for(pollInterval);
         ASSERT_TRUE(running.adaptor->appendPixelBuffer(running.adaptor->pixelBufferPool()->createPixelBuffer(),
                                                        timeMake(k, 30)));
     }
@@ -307,7 +308,7 @@ TEST(AssetWriterLife, WriterDroppedInsideItsFinishHandler) {
     {
         WriterSetup s(folder.file("a.mp4"));
         ASSERT_TRUE(s.writer->startWriting());
-        s.writer->startSession(kTimeZero);
+        s.writer->startSession(timeZero);
         s.input->markAsFinished();
         AssetWriter& writer = *s.writer;
         writer.finishWriting([&status, held = std::move(s.writer)]() mutable {
@@ -316,9 +317,68 @@ TEST(AssetWriterLife, WriterDroppedInsideItsFinishHandler) {
         });
     }
     auto future = status.get_future();
-    ASSERT_EQ(future.wait_for(kPatience), std::future_status::ready);
+    ASSERT_EQ(future.wait_for(patience), std::future_status::ready);
     EXPECT_EQ(future.get(), 2);
     EXPECT_TRUE(threadCountReturnsTo(threadsBefore));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"a.mp4"});
+}
+
+// Test that dropping the writer right after asking it to finish completes the file first: the handler
+// has run, once and on a thread of the writer's, by the time the last reference is gone.
+TEST(AssetWriterLife, DroppedWhileFinishingCompletesTheFileFirst) {
+    TempDir folder;
+    const std::string path = folder.file("a.mp4");
+    std::atomic<int> calls = 0;
+    std::thread::id handlerThread;
+    {
+        WriterSetup s(path);
+        ASSERT_TRUE(s.writer->startWriting());
+        s.writer->startSession(timeZero);
+        for (int k = 0; k < 3; ++k) {
+            while (!s.input->isReadyForMoreMediaData())
+                std::this_thread::sleep_for(pollInterval);
+            auto buffer = s.adaptor->pixelBufferPool()->createPixelBuffer();
+            fillBuffer(*buffer, patternFrame(64, 48, k));
+            ASSERT_TRUE(s.adaptor->appendPixelBuffer(std::move(buffer), timeMake(k, 30)));
+        }
+        s.input->markAsFinished();
+        s.writer->finishWriting([&] {
+            handlerThread = std::this_thread::get_id();
+            ++calls;
+        });
+        s.writer.reset();
+        EXPECT_EQ(calls, 1) << "the handler ran before the writer was gone";
+    }
+    EXPECT_NE(handlerThread, std::this_thread::get_id());
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"a.mp4"});
+    EXPECT_EQ(probeVideo(path).frames.size(), 3u);
+}
+
+// Test that a finish asked for again once the first handler has run still gets its handler called once,
+// on a thread of the writer's, with the writer's end unchanged and no thread left behind.
+TEST(AssetWriterLife, AFinishAskedForAgainRunsItsHandlerToo) {
+    TempDir folder;
+    const int threadsBefore = baselineThreadCount();
+    WriterSetup s(folder.file("a.mp4"));
+    ASSERT_TRUE(s.writer->startWriting());
+    s.writer->startSession(timeZero);
+    finishAndWait(*s.writer);
+    ASSERT_EQ(s.writer->status(), 2);
+    for (int round = 0; round < 2; ++round) {
+        std::promise<std::thread::id> called;
+        std::atomic<int> calls = 0;
+        s.writer->finishWriting([&] {
+            if (calls++ == 0)
+                called.set_value(std::this_thread::get_id());
+        });
+        auto future = called.get_future();
+        ASSERT_EQ(future.wait_for(patience), std::future_status::ready) << round;
+        EXPECT_NE(future.get(), std::this_thread::get_id()) << round;
+        EXPECT_TRUE(threadCountReturnsTo(threadsBefore)) << round;
+        EXPECT_EQ(calls, 1) << round;
+    }
+    EXPECT_EQ(s.writer->status(), 2);
+    s.writer.reset();
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"a.mp4"});
 }
 
@@ -327,32 +387,32 @@ TEST(AssetWriterLife, WriterDroppedInsideItsFinishHandler) {
 TEST(AssetWriterLife, WriteFailureOnTheWritersThreadStopsTheCaller) {
     TempDir folder;
     const std::string path = folder.file("a.mp4");
-    constexpr rlim_t kFileSizeLimit = 64 * 1024;
-    constexpr int kWidth = 320;
-    constexpr int kHeight = 240;
-    constexpr int kMaxFrames = 400; // noise this size passes the limit long before
+    constexpr rlim_t fileSizeLimit = 64 * 1024;
+    constexpr int frameWidth = 320;
+    constexpr int frameHeight = 240;
+    constexpr int maxFrames = 400; // noise this size passes the limit long before
     struct rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limited = saved;
-    limited.rlim_cur = kFileSizeLimit;
+    limited.rlim_cur = fileSizeLimit;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
 
-    WriterSetup s(path, kWidth, kHeight);
+    WriterSetup s(path, frameWidth, frameHeight);
     ASSERT_TRUE(s.writer->startWriting());
-    s.writer->startSession(kTimeZero);
-    const Frame noise = noiseFrame(kWidth, kHeight, 1);
+    s.writer->startSession(timeZero);
+    const Frame noise = noiseFrame(frameWidth, frameHeight, 1);
     int k = 0;
     bool sawFailure = false;
-    for (; k < kMaxFrames && !sawFailure; ++k) {
+    for (; k < maxFrames && !sawFailure; ++k) {
         auto buffer = s.adaptor->pixelBufferPool()->createPixelBuffer();
-        fillBuffer(*buffer, noiseFrame(kWidth, kHeight, static_cast<unsigned>(k)));
+        fillBuffer(*buffer, noiseFrame(frameWidth, frameHeight, static_cast<unsigned>(k)));
         while (!s.input->isReadyForMoreMediaData()) {
             if (s.writer->status() == 3) {
                 sawFailure = true;
                 break;
             }
-            std::this_thread::sleep_for(kPoll);
+            std::this_thread::sleep_for(pollInterval);
         }
         if (!sawFailure) {
             s.adaptor->appendPixelBuffer(std::move(buffer), timeMake(k, 30));
@@ -370,6 +430,9 @@ TEST(AssetWriterLife, WriteFailureOnTheWritersThreadStopsTheCaller) {
     EXPECT_NE(s.writer->error()->localizedDescription().find("“a.mp4”"), std::string::npos);
     EXPECT_NE(s.writer->error()->localizedDescription().find("File too large"), std::string::npos)
         << s.writer->error()->localizedDescription();
+    // The muxer's code is kept beside the message: the file system's EFBIG as FFmpeg passes it on.
+    EXPECT_EQ(s.writer->error()->cause(),
+              (foundation::Error::Cause{foundation::Error::Cause::Library::FFmpeg, -EFBIG}));
     finishAndWait(*s.writer);
     EXPECT_EQ(s.writer->status(), 3);
     s.writer.reset();

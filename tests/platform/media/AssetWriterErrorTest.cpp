@@ -19,7 +19,7 @@
 namespace marvolen::media::testing {
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(30);
+constexpr auto patience = std::chrono::seconds(30);
 
 void expectError(const std::optional<foundation::Error>& error, WriterErrorCode code, const std::string& messagePart) {
     ASSERT_TRUE(error);
@@ -37,7 +37,7 @@ void expectFinishOfFailedWriter(std::shared_ptr<AssetWriter> writer) {
             called.set_value(std::this_thread::get_id());
     });
     auto future = called.get_future();
-    ASSERT_EQ(future.wait_for(kPatience), std::future_status::ready);
+    ASSERT_EQ(future.wait_for(patience), std::future_status::ready);
     EXPECT_NE(future.get(), std::this_thread::get_id());
     EXPECT_EQ(writer->status(), 3);
     writer.reset();
@@ -93,7 +93,7 @@ TEST_P(StartWritingFails, WithStatusErrorAndNoFile) {
     auto writer = AssetWriter::create(foundation::Url::fileURLWithPath(path), FileType::MPEG4).value();
     auto input = AssetWriterInput::create(MediaType::Video, VideoOutputSettings{c.codec, c.width, c.height});
     writer->addInput(input);
-    auto adaptor = PixelBufferAdaptor::create(input, PixelBufferAttributes{kPixelFormat32BGRA, c.width, c.height});
+    auto adaptor = PixelBufferAdaptor::create(input, PixelBufferAttributes{pixelFormat32BGRA, c.width, c.height});
 
     EXPECT_FALSE(writer->startWriting());
     EXPECT_EQ(writer->status(), 3);
@@ -181,7 +181,7 @@ TEST_P(AppendFails, AtOnceWithNoFileLeft) {
     auto writer = AssetWriter::create(foundation::Url::fileURLWithPath(folder.file("a.mp4")), FileType::MPEG4).value();
     auto input = AssetWriterInput::create(MediaType::Video, VideoOutputSettings{"avc1", 32, 32});
     writer->addInput(input);
-    auto adaptor = PixelBufferAdaptor::create(input, PixelBufferAttributes{kPixelFormat32BGRA, 32, 32});
+    auto adaptor = PixelBufferAdaptor::create(input, PixelBufferAttributes{pixelFormat32BGRA, 32, 32});
     ASSERT_TRUE(writer->startWriting());
     writer->startSession(c.sessionStart);
     auto pool = adaptor->pixelBufferPool();
@@ -204,37 +204,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AppendCase{"ZeroTimescale",
                                  {},
                                  timeMake(0, 0),
-                                 kTimeZero,
+                                 timeZero,
                                  WriterErrorCode::InvalidTime,
                                  "timescale must be positive (a frame rate of zero or below"},
                       AppendCase{"NegativeTimescale",
                                  {timeMake(0, 30)},
                                  timeMake(1, -30),
-                                 kTimeZero,
+                                 timeZero,
                                  WriterErrorCode::InvalidTime,
                                  "Invalid presentation time 1/-30"},
                       AppendCase{"SameTime",
                                  {timeMake(0, 30), timeMake(1, 30)},
                                  timeMake(1, 30),
-                                 kTimeZero,
+                                 timeZero,
                                  WriterErrorCode::TimeNotIncreasing,
                                  "1/30 (0.03333333333333333 s) does not come after"},
                       AppendCase{"EarlierTime",
                                  {timeMake(0, 30), timeMake(2, 30)},
                                  timeMake(1, 30),
-                                 kTimeZero,
+                                 timeZero,
                                  WriterErrorCode::TimeNotIncreasing,
                                  "does not come after the previous frame's 2/30"},
                       AppendCase{"SameTimeOtherTimescale",
                                  {timeMake(1, 30)},
                                  timeMake(2, 60),
-                                 kTimeZero,
+                                 timeZero,
                                  WriterErrorCode::TimeNotIncreasing,
                                  "does not come after"},
                       AppendCase{"IndistinctInTimeBase",
                                  {timeMake(0, 30)},
                                  timeMake(1, 61),
-                                 kTimeZero,
+                                 timeZero,
                                  WriterErrorCode::TimeNotIncreasing,
                                  "cannot be told apart from the previous frame's in the file's time base 1/30"},
                       AppendCase{"BeforeSession",
@@ -267,17 +267,17 @@ TEST(AssetWriterErrors, FramesTheInputCannotTake) {
             AssetWriter::create(foundation::Url::fileURLWithPath(folder.file("a.mp4")), FileType::MPEG4).value();
         auto input = AssetWriterInput::create(MediaType::Video, VideoOutputSettings{"avc1", 32, 32});
         writer->addInput(input);
-        auto adaptor = PixelBufferAdaptor::create(input, PixelBufferAttributes{kPixelFormat32BGRA, 32, 32});
+        auto adaptor = PixelBufferAdaptor::create(input, PixelBufferAttributes{pixelFormat32BGRA, 32, 32});
         ASSERT_TRUE(writer->startWriting());
         if (c.startSession)
-            writer->startSession(kTimeZero);
+            writer->startSession(timeZero);
         PixelBufferRef buffer;
         if (c.giveBuffer) {
-            buffer = makePixelBufferPool(PixelBufferAttributes{kPixelFormat32BGRA, c.bufferWidth, 32})
+            buffer = makePixelBufferPool(PixelBufferAttributes{pixelFormat32BGRA, c.bufferWidth, 32})
                          .value()
                          ->createPixelBuffer();
         }
-        EXPECT_FALSE(adaptor->appendPixelBuffer(buffer, kTimeZero));
+        EXPECT_FALSE(adaptor->appendPixelBuffer(buffer, timeZero));
         EXPECT_EQ(writer->status(), 3);
         expectError(writer->error(), c.code, c.messagePart);
         expectFinishOfFailedWriter(std::move(writer));

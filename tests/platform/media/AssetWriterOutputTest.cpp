@@ -13,16 +13,16 @@ namespace {
 
 // Above this the decoded frame is its source up to coding noise; the wrong colour matrix (BT.601 for
 // BT.709) or a frame out of place falls well below it.
-constexpr double kMinimumPsnr = 35.0;
+constexpr double minimumPsnr = 35.0;
 
 // Below this size a pattern is all colour edges, which 4:2:0 chroma cannot carry; only solid frames are used.
-constexpr int kSmallestPatternSide = 32;
+constexpr int smallestPatternSide = 32;
 
 // Distinct frames: saturated solid colours (where the colour matrix matters most) between patterns.
 std::vector<Frame> sourceFrames(int width, int height, int count) {
     std::vector<Frame> frames;
     const std::uint8_t solids[][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {0, 255, 255}, {255, 0, 255}};
-    const bool patterns = width >= kSmallestPatternSide && height >= kSmallestPatternSide;
+    const bool patterns = width >= smallestPatternSide && height >= smallestPatternSide;
     for (int k = 0; k < count; ++k) {
         if (k % 2 == 0 || !patterns) {
             const auto* c = solids[(patterns ? k / 2 : k) % 5];
@@ -87,7 +87,7 @@ TEST_P(WrittenFile, DecodesToTheFramesAppended) {
         EXPECT_EQ(frame.pts * frame.timeBaseNum * c.fps, std::int64_t{k} * frame.timeBaseDen)
             << "frame " << k << " at " << frame.pts << " * " << frame.timeBaseNum << "/" << frame.timeBaseDen;
         const double quality = psnr(frame, toRgba(frames[static_cast<std::size_t>(k)]));
-        EXPECT_GE(quality, kMinimumPsnr) << "frame " << k;
+        EXPECT_GE(quality, minimumPsnr) << "frame " << k;
     }
 }
 

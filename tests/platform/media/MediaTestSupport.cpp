@@ -16,7 +16,7 @@ namespace marvolen::media::testing {
 namespace {
 
 // The encoder's readiness poll.
-constexpr auto kReadinessPoll = std::chrono::milliseconds(2);
+constexpr auto readinessPoll = std::chrono::milliseconds(2);
 
 } // namespace
 
@@ -36,13 +36,13 @@ Frame patternFrame(int width, int height, int index) {
     // A smooth gradient that shifts with the index, and a 16-pixel block, brighter than what is around it,
     // whose place depends on the index. The block changes brightness more than colour, as 4:2:0 keeps
     // brightness edges sharp but spreads colour edges over two pixels.
-    constexpr int kBlockBoost = 60;
+    constexpr int blockBoost = 60;
     const int blockX = (index * 16) % std::max(16, width - 16);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             std::uint8_t* p = &frame.bgra[(static_cast<std::size_t>(y) * width + x) * 4];
             const bool inBlock = x >= blockX && x < blockX + 16 && y >= 16 && y < 32;
-            const int boost = inBlock ? kBlockBoost : 0;
+            const int boost = inBlock ? blockBoost : 0;
             p[0] = static_cast<std::uint8_t>(std::min(255, x * 160 / width + boost));
             p[1] = static_cast<std::uint8_t>(std::min(255, y * 160 / height + boost));
             p[2] = static_cast<std::uint8_t>(std::min(255, (index * 37) % 160 + boost));
@@ -94,10 +94,10 @@ WriteOutcome writeFramesAt(const std::string& path, FileType fileType, int width
     auto input = AssetWriterInput::create(MediaType::Video, VideoOutputSettings{"avc1", width, height});
     input->setExpectsMediaDataInRealTime(false);
     writer->addInput(input);
-    auto adaptor = PixelBufferAdaptor::create(input, PixelBufferAttributes{kPixelFormat32BGRA, width, height});
+    auto adaptor = PixelBufferAdaptor::create(input, PixelBufferAttributes{pixelFormat32BGRA, width, height});
     outcome.started = writer->startWriting();
     if (outcome.started) {
-        writer->startSession(kTimeZero);
+        writer->startSession(timeZero);
         for (std::size_t k = 0; k < frames.size(); ++k) {
             auto pool = adaptor->pixelBufferPool();
             if (!pool)
@@ -107,7 +107,7 @@ WriteOutcome writeFramesAt(const std::string& path, FileType fileType, int width
                 break;
             fillBuffer(*buffer, frames[k]);
             while (!input->isReadyForMoreMediaData() && writer->status() != 3) {
-                std::this_thread::sleep_for(kReadinessPoll);
+                std::this_thread::sleep_for(readinessPoll);
             }
             if (writer->status() == 3)
                 break;

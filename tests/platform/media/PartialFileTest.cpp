@@ -2,13 +2,14 @@
 // hidden file beside the output where it cannot (forced here, since the test folder can make unnamed
 // files), and what each leaves on disk when committed, replaced, refused or abandoned.
 
-#include "platform/media/PartialFile.h"
+#include "platform/media/internal/PartialFile.h"
 #include "platform/media/WriterError.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -35,14 +36,14 @@ std::unique_ptr<PartialFile> makeFile(const std::string& path, Backing backing, 
     EXPECT_TRUE(created.ok()) << (created.ok() ? "" : created.error().localizedDescription());
     if (!created.ok()) return nullptr;
     std::unique_ptr<PartialFile> file = std::move(created).value();
-    EXPECT_EQ(file->write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 0);
+    EXPECT_TRUE(file->write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()).ok());
     return file;
 }
 
 class PartialFileTest : public ::testing::TestWithParam<Backing> {
 protected:
     // What the folder shows while the file is being written: nothing, or the one hidden file.
-    std::size_t entriesWhileWriting() const { return GetParam() == Backing::unnamed ? 0 : 1; }
+    std::size_t entriesWhileWriting() const { return GetParam() == Backing::Unnamed ? 0 : 1; }
     TempDir folder_;
 };
 
@@ -56,7 +57,7 @@ TEST_P(PartialFileTest, CommitGivesTheWholeFileItsName) {
     ASSERT_TRUE(file);
     EXPECT_EQ(file->backing(), GetParam());
     ASSERT_EQ(folder_.entries().size(), entriesWhileWriting());
-    if (GetParam() == Backing::named) {
+    if (GetParam() == Backing::Named) {
         EXPECT_EQ(folder_.entries()[0].rfind(".out.mp4.partial-", 0), 0u);
     }
     ASSERT_TRUE(file->commit().ok());
@@ -111,20 +112,22 @@ TEST_P(PartialFileTest, AbandonedFilesLeaveNothing) {
     EXPECT_TRUE(folder_.entries().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backings, PartialFileTest, ::testing::Values(Backing::unnamed, Backing::named),
+INSTANTIATE_TEST_SUITE_P(Backings, PartialFileTest, ::testing::Values(Backing::Unnamed, Backing::Named),
                          [](const ::testing::TestParamInfo<Backing>& param) {
-                             return param.param == Backing::unnamed ? "Unnamed" : "Named";
+                             return param.param == Backing::Unnamed ? "Unnamed" : "Named";
                          });
 
 // Test that a missing folder is refused with the same error whichever kind of file was asked for.
 TEST(PartialFileErrors, MissingFolder) {
     TempDir folder;
-    for (const Backing backing : {Backing::unnamed, Backing::named}) {
+    for (const Backing backing : {Backing::Unnamed, Backing::Named}) {
         auto created = PartialFile::create(folder.file("gone/out.mp4"), backing);
         ASSERT_FALSE(created.ok());
         EXPECT_EQ(created.error().code(), static_cast<int>(WriterErrorCode::CannotCreateFile));
         EXPECT_EQ(created.error().localizedDescription(),
                   "Cannot create the file “out.mp4” in the folder “gone”: the folder doesn't exist.");
+        EXPECT_EQ(created.error().cause(),
+                  (foundation::Error::Cause{foundation::Error::Cause::Library::Posix, ENOENT}));
     }
 }
 

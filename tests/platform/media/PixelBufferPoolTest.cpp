@@ -1,4 +1,4 @@
-#include "platform/media/PixelBuffer.h"
+#include "platform/media/PixelBufferPool.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace marvolen::media {
 namespace {
 
 std::shared_ptr<PixelBufferPool> makePool(std::int64_t width, std::int64_t height) {
-    auto pool = makePixelBufferPool(PixelBufferAttributes{kPixelFormat32BGRA, width, height});
+    auto pool = makePixelBufferPool(PixelBufferAttributes{pixelFormat32BGRA, width, height});
     EXPECT_TRUE(pool.ok());
     return pool.ok() ? pool.value() : nullptr;
 }
@@ -24,7 +24,7 @@ TEST(PixelBufferPool, BuffersAreAlignedBGRA) {
         ASSERT_TRUE(buffer);
         EXPECT_EQ(buffer->width(), width);
         EXPECT_EQ(buffer->height(), height);
-        EXPECT_EQ(buffer->pixelFormatType(), kPixelFormat32BGRA);
+        EXPECT_EQ(buffer->pixelFormatType(), pixelFormat32BGRA);
         EXPECT_GE(buffer->bytesPerRow(), static_cast<std::size_t>(width) * 4);
         EXPECT_EQ(buffer->bytesPerRow() % rowAlignment, 0u);
         buffer->lockBaseAddress(LockFlags::ReadWrite);
@@ -88,14 +88,14 @@ TEST(PixelBufferPool, NewBufferStartsCleared) {
 // that those are handed out again.
 TEST(PixelBufferPool, KeepsABoundedNumberOfFreeBuffers) {
     auto pool = makePool(16, 16);
-    constexpr std::size_t kHeld = 12;
+    constexpr std::size_t heldCount = 12;
     std::vector<PixelBufferRef> held;
     std::set<std::uint8_t*> addresses;
-    for (std::size_t i = 0; i < kHeld; ++i) {
+    for (std::size_t i = 0; i < heldCount; ++i) {
         held.push_back(pool->createPixelBuffer());
         addresses.insert(held.back()->baseAddress());
     }
-    EXPECT_EQ(addresses.size(), kHeld);
+    EXPECT_EQ(addresses.size(), heldCount);
     EXPECT_EQ(pool->freeBufferCount(), 0u);
     held.clear();
     EXPECT_EQ(pool->freeBufferCount(), maxFreePixelBuffers);
@@ -120,10 +120,10 @@ TEST(PixelBufferPool, RefusesAttributesThatDescribeNoBuffer) {
         const char* messagePart;
     } cases[] = {
         {{0x32767579, 16, 16}, "not supported"},
-        {{kPixelFormat32BGRA, 0, 16}, "at least 1"},
-        {{kPixelFormat32BGRA, 16, -1}, "at least 1"},
-        {{kPixelFormat32BGRA, std::int64_t{1} << 40, 2}, "too large"},
-        {{kPixelFormat32BGRA, 65536, 65536}, "too large"},
+        {{pixelFormat32BGRA, 0, 16}, "at least 1"},
+        {{pixelFormat32BGRA, 16, -1}, "at least 1"},
+        {{pixelFormat32BGRA, std::int64_t{1} << 40, 2}, "too large"},
+        {{pixelFormat32BGRA, 65536, 65536}, "too large"},
     };
     for (const auto& c : cases) {
         auto pool = makePixelBufferPool(c.attributes);
@@ -137,7 +137,7 @@ TEST(PixelBufferPool, RefusesAttributesThatDescribeNoBuffer) {
 
 // Test the textual forms used in log lines.
 TEST(PixelBufferPool, Descriptions) {
-    const PixelBufferAttributes attributes{kPixelFormat32BGRA, 1920, 1080};
+    const PixelBufferAttributes attributes{pixelFormat32BGRA, 1920, 1080};
     EXPECT_EQ(attributes.description(),
               "{pixelFormatType = 1111970369 (BGRA); width = 1920; height = 1080; ioSurfaceProperties = {}; "
               "openGLCompatibility = true; metalCompatibility = true}");

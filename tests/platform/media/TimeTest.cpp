@@ -24,7 +24,7 @@ TEST(Time, MultiplyIsExactOrInvalid) {
 // Test that seconds are value over timescale, and NaN for an invalid time.
 TEST(Time, SecondsOfValidAndInvalidTimes) {
     EXPECT_EQ(timeGetSeconds(timeMake(15, 30)), 0.5);
-    EXPECT_EQ(timeGetSeconds(kTimeZero), 0.0);
+    EXPECT_EQ(timeGetSeconds(timeZero), 0.0);
     EXPECT_EQ(timeGetSeconds(timeMake(7, 1)), 7.0);
     EXPECT_TRUE(std::isnan(timeGetSeconds(timeMake(1, 0))));
     EXPECT_TRUE(std::isnan(timeGetSeconds(timeMake(1, -24))));

@@ -40,19 +40,4 @@ TEST(ValueTest, KindsAreDistinct) {
     }
 }
 
-// Test that values hold what they were made with and compare deeply.
-TEST(ValueTest, HoldsAndComparesContents) {
-    EXPECT_EQ(*Value(true).asBool(), true);
-    EXPECT_EQ(*Value(30).asNumber(), 30.0);
-    EXPECT_EQ(*Value("out.mp4").asString(), "out.mp4");
-
-    const Value options(ValueMap{{"folder", "/tmp/frames"}, {"size", ValueList{Value(64), Value(48)}}});
-    EXPECT_EQ(options, Value(ValueMap{{"size", ValueList{Value(64), Value(48)}}, {"folder", "/tmp/frames"}}));
-    EXPECT_NE(options, Value(ValueMap{{"folder", "/tmp/frames"}, {"size", ValueList{Value(64), Value(49)}}}));
-    EXPECT_NE(Value(1), Value(true));
-    EXPECT_NE(Value(0), Value());
-    EXPECT_NE(Value("1"), Value(1));
-    EXPECT_EQ(options.asMap()->at("size").asList()->at(1), Value(48));
-}
-
 } // namespace

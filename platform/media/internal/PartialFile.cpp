@@ -1,13 +1,14 @@
-#include "platform/media/PartialFile.h"
+#include "platform/media/internal/PartialFile.h"
 
 #include "platform/foundation/FileManager.h"
-#include "platform/media/MediaErrors.h"
+#include "platform/foundation/PathComponents.h"
+#include "platform/foundation/ThreadSafety.h"
+#include "platform/media/internal/MediaErrors.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -17,17 +18,17 @@ namespace marvolen::media {
 namespace {
 
 // Random letters in the hidden name, as mkstemp uses; tries before giving up on name clashes.
-constexpr int kRandomLetters = 6;
-constexpr int kCreateAttempts = 100;
+constexpr int randomLetterCount = 6;
+constexpr int createAttempts = 100;
 // The output's name is cut to this many bytes in the hidden name, which must stay within NAME_MAX (255).
-constexpr std::size_t kMaxNameBytes = 200;
+constexpr std::size_t maxNameBytes = 200;
 // Permissions before the umask, as any newly created file gets.
-constexpr mode_t kFileMode = 0666;
+constexpr mode_t fileMode = 0666;
 
 // The hidden files alive, for an immediate end; never destroyed, so it serves until the very end.
 struct HiddenFiles {
-    std::mutex mutex;
-    std::set<const PartialFile*> files;
+    foundation::Mutex mutex;
+    std::set<const PartialFile*> files MARVOLEN_GUARDED_BY(mutex);
 };
 
 HiddenFiles& hiddenFiles() {
@@ -39,7 +40,7 @@ std::string randomLetters(std::mt19937& generator) {
     static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
     std::string letters;
-    for (int i = 0; i < kRandomLetters; ++i) {
+    for (int i = 0; i < randomLetterCount; ++i) {
         letters += alphabet[pick(generator)];
     }
     return letters;
@@ -53,10 +54,9 @@ std::string openableFolder(const std::string& folder) {
 // ".<name>.partial-" in the output's folder; random letters complete it.
 std::string hiddenPrefix(const std::string& finalPath) {
     const std::string folder = foundation::FileManager::pathByDeletingLastPathComponent(finalPath);
-    const std::size_t slash = finalPath.rfind('/');
-    std::string name = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
-    if (name.size() > kMaxNameBytes) {
-        name.resize(kMaxNameBytes);
+    std::string name(foundation::lastPathComponent(finalPath));
+    if (name.size() > maxNameBytes) {
+        name.resize(maxNameBytes);
     }
     return (folder.empty() ? std::string() : (folder == "/" ? folder : folder + "/")) + "." + name + ".partial-";
 }
@@ -69,7 +69,7 @@ std::pair<int, std::string> withHiddenName(const std::string& finalPath, Make ma
     std::mt19937 generator(seed());
     int error = EEXIST;
     std::string path;
-    for (int attempt = 0; attempt < kCreateAttempts && error == EEXIST; ++attempt) {
+    for (int attempt = 0; attempt < createAttempts && error == EEXIST; ++attempt) {
         path = prefix + randomLetters(generator);
         error = make(path);
     }
@@ -78,23 +78,27 @@ std::pair<int, std::string> withHiddenName(const std::string& finalPath, Make ma
 
 foundation::Error createError(int posixCode, const std::string& finalPath) {
     const std::string folder = foundation::FileManager::pathByDeletingLastPathComponent(finalPath);
-    std::string message = "Cannot create the file " + quotedName(finalPath);
+    std::string message = "Cannot create the file " + foundation::quotedLastPathComponent(finalPath);
     if (!folder.empty()) {
-        message += " in the folder " + quotedName(folder);
+        message += " in the folder " + foundation::quotedLastPathComponent(folder);
     }
     message += ": ";
     message += posixCode == ENOENT ? "the folder doesn't exist" : std::strerror(posixCode);
-    return writerError(WriterErrorCode::CannotCreateFile, message + ".");
+    return posixWriterError(WriterErrorCode::CannotCreateFile, message + ".", posixCode);
 }
 
 foundation::Error writeFailed(const std::string& finalPath, int posixCode) {
-    return writerError(WriterErrorCode::WriteFailed,
-                       "Cannot write the file " + quotedName(finalPath) + ": " + std::strerror(posixCode) + ".");
+    return posixWriterError(WriterErrorCode::WriteFailed,
+                            "Cannot write the file " + foundation::quotedLastPathComponent(finalPath) + ": " +
+                                std::strerror(posixCode) + ".",
+                            posixCode);
 }
 
 foundation::Error placeFailed(const std::string& finalPath, int posixCode) {
-    return writerError(WriterErrorCode::WriteFailed, "Cannot move the finished file into place at " +
-                                                         quotedName(finalPath) + ": " + std::strerror(posixCode) + ".");
+    return posixWriterError(WriterErrorCode::WriteFailed,
+                            "Cannot move the finished file into place at " +
+                                foundation::quotedLastPathComponent(finalPath) + ": " + std::strerror(posixCode) + ".",
+                            posixCode);
 }
 
 // Whether open with O_TMPFILE failed because the file system (or the kernel) cannot make unnamed files.
@@ -132,15 +136,16 @@ void flushFolder(const std::string& finalPath) {
 PartialFile::PartialFile(int fd, std::string finalPath, std::string temporaryPath)
     : fd_(fd), finalPath_(std::move(finalPath)), temporaryPath_(std::move(temporaryPath)) {
     if (!temporaryPath_.empty()) {
-        std::lock_guard lock(hiddenFiles().mutex);
-        hiddenFiles().files.insert(this);
+        HiddenFiles& hidden = hiddenFiles();
+        foundation::MutexLock lock(hidden.mutex);
+        hidden.files.insert(this);
     }
 }
 
 foundation::Result<std::unique_ptr<PartialFile>> PartialFile::create(const std::string& finalPath, Backing preferred) {
-    if (preferred == Backing::unnamed) {
+    if (preferred == Backing::Unnamed) {
         const std::string folder = openableFolder(foundation::FileManager::pathByDeletingLastPathComponent(finalPath));
-        const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kFileMode);
+        const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, fileMode);
         if (fd >= 0) {
             return std::unique_ptr<PartialFile>(new PartialFile(fd, finalPath, std::string()));
         }
@@ -150,7 +155,7 @@ foundation::Result<std::unique_ptr<PartialFile>> PartialFile::create(const std::
     }
     int fd = -1;
     auto [error, path] = withHiddenName(finalPath, [&fd](const std::string& candidate) {
-        fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+        fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, fileMode);
         return fd >= 0 ? 0 : errno;
     });
     if (error != 0) {
@@ -161,8 +166,9 @@ foundation::Result<std::unique_ptr<PartialFile>> PartialFile::create(const std::
 
 PartialFile::~PartialFile() {
     if (!temporaryPath_.empty()) {
-        std::lock_guard lock(hiddenFiles().mutex);
-        hiddenFiles().files.erase(this);
+        HiddenFiles& hidden = hiddenFiles();
+        foundation::MutexLock lock(hidden.mutex);
+        hidden.files.erase(this);
     }
     if (fd_ >= 0) {
         close(fd_);
@@ -173,35 +179,42 @@ PartialFile::~PartialFile() {
 }
 
 void PartialFile::removeEveryHiddenFileNow() {
-    std::lock_guard lock(hiddenFiles().mutex);
-    for (const PartialFile* file : hiddenFiles().files) {
+    HiddenFiles& hidden = hiddenFiles();
+    foundation::MutexLock lock(hidden.mutex);
+    for (const PartialFile* file : hidden.files) {
         unlink(file->temporaryPath_.c_str());
     }
 }
 
-int PartialFile::write(const std::uint8_t* data, std::size_t size) {
+foundation::Result<void> PartialFile::write(const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd_, data, size);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return errno;
+            return writeFailed(finalPath_, errno);
         }
         data += written;
         size -= static_cast<std::size_t>(written);
     }
-    return 0;
+    return {};
 }
 
-std::int64_t PartialFile::seek(std::int64_t offset, int whence) {
+foundation::Result<std::int64_t> PartialFile::seek(std::int64_t offset, int whence) {
     const off_t position = lseek(fd_, offset, whence);
-    return position < 0 ? -errno : position;
+    if (position < 0) {
+        return writeFailed(finalPath_, errno);
+    }
+    return std::int64_t{position};
 }
 
-std::int64_t PartialFile::size() const {
+foundation::Result<std::int64_t> PartialFile::size() const {
     struct stat st {};
-    return fstat(fd_, &st) == 0 ? st.st_size : -errno;
+    if (fstat(fd_, &st) != 0) {
+        return writeFailed(finalPath_, errno);
+    }
+    return std::int64_t{st.st_size};
 }
 
 foundation::Result<void> PartialFile::linkIntoPlace() {
@@ -233,9 +246,7 @@ foundation::Result<void> PartialFile::commit() {
         return writeFailed(finalPath_, errno);
     }
     if (temporaryPath_.empty()) {
-        if (auto placed = linkIntoPlace(); !placed) {
-            return placed;
-        }
+        MARVOLEN_TRY(linkIntoPlace());
         fd_ = -1;
         if (close(fd) != 0) {
             const int error = errno;
@@ -250,8 +261,9 @@ foundation::Result<void> PartialFile::commit() {
         if (rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0) {
             return placeFailed(finalPath_, errno);
         }
-        std::lock_guard lock(hiddenFiles().mutex);
-        hiddenFiles().files.erase(this);
+        HiddenFiles& hidden = hiddenFiles();
+        foundation::MutexLock lock(hidden.mutex);
+        hidden.files.erase(this);
     }
     committed_ = true;
     flushFolder(finalPath_);

@@ -1,6 +1,7 @@
-#include "platform/media/MovieEncoder.h"
+#include "platform/media/internal/MovieEncoder.h"
 
-#include "platform/media/MediaErrors.h"
+#include "platform/foundation/PathComponents.h"
+#include "platform/media/internal/MediaErrors.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -12,31 +13,33 @@ namespace marvolen::media {
 namespace {
 
 // Bytes buffered between the muxer and the file: few system calls for a few megabytes a second.
-constexpr int kIOBufferSize = 256 * 1024;
+constexpr int ioBufferSize = 256 * 1024;
 // x264's own defaults are kept (preset medium, crf 23); only the profile is named.
-constexpr const char* kEncoderName = "libx264";
-constexpr const char* kProfile = "high";
+constexpr const char* encoderName = "libx264";
+constexpr const char* profile = "high";
 // libavcodec picks the thread count from the number of cores, as the ffmpeg command line does.
-constexpr int kAutomaticThreads = 0;
+constexpr int automaticThreads = 0;
+
+// The I/O callbacks answer libavformat in its own terms: a failed call becomes the AVERROR of its errno.
+int averrorOf(const foundation::Error& error) {
+    return error.cause() ? AVERROR(error.cause()->code) : AVERROR(EIO);
+}
 
 int writeToFile(void* opaque, std::uint8_t* data, int size) {
     auto* file = static_cast<PartialFile*>(opaque);
-    const int error = file->write(data, static_cast<std::size_t>(size));
-    return error == 0 ? size : AVERROR(error);
+    const foundation::Result<void> written = file->write(data, static_cast<std::size_t>(size));
+    return written ? size : averrorOf(written.error());
 }
 
 std::int64_t seekInFile(void* opaque, std::int64_t offset, int whence) {
     auto* file = static_cast<PartialFile*>(opaque);
-    if (whence == AVSEEK_SIZE) {
-        const std::int64_t size = file->size();
-        return size < 0 ? AVERROR(static_cast<int>(-size)) : size;
-    }
-    const std::int64_t position = file->seek(offset, whence & ~AVSEEK_FORCE);
-    return position < 0 ? AVERROR(static_cast<int>(-position)) : position;
+    const foundation::Result<std::int64_t> answer =
+        whence == AVSEEK_SIZE ? file->size() : file->seek(offset, whence & ~AVSEEK_FORCE);
+    return answer ? answer.value() : averrorOf(answer.error());
 }
 
 foundation::Error encoderError(const std::string& what, int code) {
-    return writerError(WriterErrorCode::EncoderFailed, what + ": " + avErrorText(code) + ".");
+    return ffmpegWriterError(WriterErrorCode::EncoderFailed, what + ": " + avErrorText(code) + ".", code);
 }
 
 // The libraries report through the writer's errors; their own console lines are kept to real errors.
@@ -54,23 +57,24 @@ foundation::Result<std::unique_ptr<MovieEncoder>> MovieEncoder::open(const Movie
     std::unique_ptr<MovieEncoder> encoder(new MovieEncoder());
     encoder->file_ = &file;
 
-    const AVCodec* codec = avcodec_find_encoder_by_name(kEncoderName);
+    const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
     if (!codec) {
         return writerError(WriterErrorCode::EncoderFailed, "The H.264 encoder (libx264) is not available.");
     }
     const char* formatName = settings.fileType == FileType::QuickTimeMovie ? "mov" : "mp4";
     AVFormatContext* format = nullptr;
     if (const int error = avformat_alloc_output_context2(&format, nullptr, formatName, nullptr); error < 0) {
-        return writerError(WriterErrorCode::WriteFailed,
-                           std::string("Cannot set up the ") + formatName + " muxer: " + avErrorText(error) + ".");
+        return ffmpegWriterError(WriterErrorCode::WriteFailed,
+                                 std::string("Cannot set up the ") + formatName + " muxer: " + avErrorText(error) + ".",
+                                 error);
     }
     encoder->format_.reset(format);
 
-    auto* ioBuffer = static_cast<std::uint8_t*>(av_malloc(kIOBufferSize));
+    auto* ioBuffer = static_cast<std::uint8_t*>(av_malloc(ioBufferSize));
     if (!ioBuffer) {
         return encoderError("Cannot allocate the output buffer", AVERROR(ENOMEM));
     }
-    encoder->io_.reset(avio_alloc_context(ioBuffer, kIOBufferSize, 1, &file, nullptr, writeToFile, seekInFile));
+    encoder->io_.reset(avio_alloc_context(ioBuffer, ioBufferSize, 1, &file, nullptr, writeToFile, seekInFile));
     if (!encoder->io_) {
         av_free(ioBuffer);
         return encoderError("Cannot allocate the output context", AVERROR(ENOMEM));
@@ -92,11 +96,11 @@ foundation::Result<std::unique_ptr<MovieEncoder>> MovieEncoder::open(const Movie
     context->color_trc = AVCOL_TRC_BT709;
     context->colorspace = AVCOL_SPC_BT709;
     context->color_range = AVCOL_RANGE_MPEG;
-    context->thread_count = kAutomaticThreads;
+    context->thread_count = automaticThreads;
     if (format->oformat->flags & AVFMT_GLOBALHEADER) {
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
-    if (const int error = av_opt_set(context->priv_data, "profile", kProfile, 0); error < 0) {
+    if (const int error = av_opt_set(context->priv_data, "profile", profile, 0); error < 0) {
         return encoderError("Cannot ask the H.264 encoder for the High profile", error);
     }
     if (const int error = avcodec_open2(context, codec, nullptr); error < 0) {
@@ -138,9 +142,7 @@ foundation::Result<void> MovieEncoder::finish() {
     if (const int error = avcodec_send_frame(codec_.get(), nullptr); error < 0) {
         return encoderError("The H.264 encoder cannot be drained", error);
     }
-    if (auto written = writePackets(); !written) {
-        return written;
-    }
+    MARVOLEN_TRY(writePackets());
     if (const int error = av_write_trailer(format_.get()); error < 0) {
         return writeError(error);
     }
@@ -171,8 +173,10 @@ foundation::Result<void> MovieEncoder::writePackets() {
 }
 
 foundation::Error MovieEncoder::writeError(int code) const {
-    return writerError(WriterErrorCode::WriteFailed,
-                       "Cannot write the file " + quotedName(file_->finalPath()) + ": " + avErrorText(code) + ".");
+    return ffmpegWriterError(WriterErrorCode::WriteFailed,
+                             "Cannot write the file " + foundation::quotedLastPathComponent(file_->finalPath()) + ": " +
+                                 avErrorText(code) + ".",
+                             code);
 }
 
 } // namespace marvolen::media

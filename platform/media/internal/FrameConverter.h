@@ -1,5 +1,8 @@
 #pragma once
-// Internal: converts BGRA pixel buffers to 8-bit 4:2:0 (YUV420P) frames with the BT.709 matrix, full-range
+#ifndef MARVOLEN_MEDIA_INTERNAL
+#error "internal to platform/media"
+#endif
+// Converts BGRA pixel buffers to 8-bit 4:2:0 (YUV420P) frames with the BT.709 matrix, full-range
 // RGB to limited-range YUV, the chroma of each pixel pair averaged and filtered down the rows with a
 // bicubic kernel. The conversion runs in slices on a few threads of libswscale's own.
 // Each converted frame is a new reference-counted frame whose memory comes from the converter's pool and
@@ -8,20 +11,10 @@
 // the frames it makes may be released on any thread.
 
 #include "platform/foundation/Result.h"
-#include "platform/media/FFmpegHandles.h"
+#include "platform/media/internal/FFmpegHandles.h"
 #include "platform/media/PixelBuffer.h"
 
-extern "C" {
-#include <libavutil/buffer.h>
-}
-
 namespace marvolen::media {
-
-struct BufferPoolDeleter {
-    void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
-};
-// The pool is freed once its last buffer has come back, so frames may outlive the converter.
-using BufferPoolPtr = std::unique_ptr<AVBufferPool, BufferPoolDeleter>;
 
 class FrameConverter {
 public:

@@ -1,11 +1,11 @@
-#include "platform/media/OutputSettingsCheck.h"
+#include "platform/media/internal/OutputSettingsCheck.h"
 
-#include "platform/media/MediaErrors.h"
+#include "platform/media/internal/MediaErrors.h"
 
 namespace marvolen::media {
 namespace {
 
-constexpr std::int64_t kMacroblockSide = 16;
+constexpr std::int64_t macroblockSide = 16;
 
 std::string sizeText(const VideoOutputSettings& settings) {
     return std::to_string(settings.width) + "x" + std::to_string(settings.height);
@@ -13,7 +13,7 @@ std::string sizeText(const VideoOutputSettings& settings) {
 
 } // namespace
 
-std::optional<foundation::Error> checkOutputSettings(const VideoOutputSettings& settings) {
+foundation::Result<void> checkOutputSettings(const VideoOutputSettings& settings) {
     if (settings.codec != AVVideoCodecTypeH264) {
         return writerError(WriterErrorCode::InvalidSettings,
                            "The codec \"" + settings.codec + "\" is not supported; the writer encodes only H.264 (\"" +
@@ -28,16 +28,16 @@ std::optional<foundation::Error> checkOutputSettings(const VideoOutputSettings& 
                            prefix + "H.264 with 4:2:0 chroma needs an even width and an even height.");
     }
     // The sides are checked first so that the macroblock count cannot overflow.
-    const bool sideTooLong = settings.width > kMaxFrameSide || settings.height > kMaxFrameSide;
-    if (sideTooLong || ((settings.width + kMacroblockSide - 1) / kMacroblockSide) *
-                               ((settings.height + kMacroblockSide - 1) / kMacroblockSide) >
-                           kMaxMacroblocksPerFrame) {
+    const bool sideTooLong = settings.width > maxFrameSide || settings.height > maxFrameSide;
+    if (sideTooLong || ((settings.width + macroblockSide - 1) / macroblockSide) *
+                               ((settings.height + macroblockSide - 1) / macroblockSide) >
+                           maxMacroblocksPerFrame) {
         return writerError(WriterErrorCode::InvalidFrameSize,
-                           prefix + "beyond H.264 level 6.2, which allows at most " + std::to_string(kMaxFrameSide) +
-                               " pixels a side and " + std::to_string(kMaxMacroblocksPerFrame) +
+                           prefix + "beyond H.264 level 6.2, which allows at most " + std::to_string(maxFrameSide) +
+                               " pixels a side and " + std::to_string(maxMacroblocksPerFrame) +
                                " macroblocks a frame.");
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace marvolen::media

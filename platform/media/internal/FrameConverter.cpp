@@ -1,6 +1,6 @@
-#include "platform/media/FrameConverter.h"
+#include "platform/media/internal/FrameConverter.h"
 
-#include "platform/media/MediaErrors.h"
+#include "platform/media/internal/MediaErrors.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -14,21 +14,21 @@ namespace {
 
 // Slices converted side by side: conversion runs beside the encoder, so two keep it ahead of x264 without
 // taking cores from it.
-constexpr int kConversionThreads = 2;
+constexpr int conversionThreads = 2;
 // libswscale's brightness, contrast and saturation in 16.16 fixed point: unchanged.
-constexpr int kNeutralBrightness = 0;
-constexpr int kUnitContrast = 1 << 16;
-constexpr int kUnitSaturation = 1 << 16;
+constexpr int neutralBrightness = 0;
+constexpr int unitContrast = 1 << 16;
+constexpr int unitSaturation = 1 << 16;
 // The chroma planes are filtered down with a bicubic kernel, which keeps colour edges sharper than a
 // bilinear one; accurate rounding costs next to nothing beside it. Full horizontal chroma interpolation
 // only changes conversions to RGB, so it is not asked for.
-constexpr std::int64_t kScaleFlags = SWS_BICUBIC | SWS_ACCURATE_RND;
+constexpr std::int64_t scaleFlags = SWS_BICUBIC | SWS_ACCURATE_RND;
 // Plane alignment of the frames handed to the encoder, for its vector loads.
-constexpr int kFrameAlignment = 64;
+constexpr int frameAlignment = 64;
 
 foundation::Error conversionError(const std::string& what, int code) {
-    return writerError(WriterErrorCode::EncoderFailed,
-                       "Cannot " + what + " for BGRA to 4:2:0 conversion: " + avErrorText(code) + ".");
+    return ffmpegWriterError(WriterErrorCode::EncoderFailed,
+                             "Cannot " + what + " for BGRA to 4:2:0 conversion: " + avErrorText(code) + ".", code);
 }
 
 // The pixel buffer's memory belongs to its pool; the reference handed to the scaler only borrows it.
@@ -51,8 +51,8 @@ foundation::Result<std::unique_ptr<FrameConverter>> FrameConverter::create(int w
         {"dstw", width},
         {"dsth", height},
         {"dst_format", AV_PIX_FMT_YUV420P},
-        {"sws_flags", kScaleFlags},
-        {"threads", kConversionThreads},
+        {"sws_flags", scaleFlags},
+        {"threads", conversionThreads},
     };
     for (const auto& option : options) {
         if (const int error = av_opt_set_int(context.get(), option.name, option.value, 0); error < 0) {
@@ -63,10 +63,10 @@ foundation::Result<std::unique_ptr<FrameConverter>> FrameConverter::create(int w
         return conversionError("set up the scaler", error);
     }
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    constexpr int kFullRange = 1;
-    constexpr int kLimitedRange = 0;
-    if (sws_setColorspaceDetails(context.get(), bt709, kFullRange, bt709, kLimitedRange, kNeutralBrightness,
-                                 kUnitContrast, kUnitSaturation) < 0) {
+    constexpr int fullRange = 1;
+    constexpr int limitedRange = 0;
+    if (sws_setColorspaceDetails(context.get(), bt709, fullRange, bt709, limitedRange, neutralBrightness,
+                                 unitContrast, unitSaturation) < 0) {
         return conversionError("set the BT.709 coefficients", AVERROR(EINVAL));
     }
 
@@ -77,11 +77,11 @@ foundation::Result<std::unique_ptr<FrameConverter>> FrameConverter::create(int w
     source->format = AV_PIX_FMT_BGRA;
     source->width = width;
     source->height = height;
-    const int size = av_image_get_buffer_size(AV_PIX_FMT_YUV420P, width, height, kFrameAlignment);
+    const int size = av_image_get_buffer_size(AV_PIX_FMT_YUV420P, width, height, frameAlignment);
     if (size < 0) {
         return conversionError("size the 4:2:0 frames", size);
     }
-    BufferPoolPtr pool(av_buffer_pool_init(static_cast<std::size_t>(size) + kFrameAlignment, nullptr));
+    BufferPoolPtr pool(av_buffer_pool_init(static_cast<std::size_t>(size) + frameAlignment, nullptr));
     if (!pool) {
         return conversionError("make the 4:2:0 frame pool", AVERROR(ENOMEM));
     }
@@ -107,9 +107,9 @@ foundation::Result<FramePtr> FrameConverter::convert(PixelBuffer& buffer) {
     }
     // The pool's buffers come from av_malloc, whose alignment may be less than the planes want.
     std::uint8_t* start = frame->buf[0]->data;
-    start += (kFrameAlignment - reinterpret_cast<std::uintptr_t>(start) % kFrameAlignment) % kFrameAlignment;
+    start += (frameAlignment - reinterpret_cast<std::uintptr_t>(start) % frameAlignment) % frameAlignment;
     if (const int error = av_image_fill_arrays(frame->data, frame->linesize, start, AV_PIX_FMT_YUV420P, width_, height_,
-                                               kFrameAlignment);
+                                               frameAlignment);
         error < 0) {
         return conversionError("lay out the 4:2:0 frame", error);
     }

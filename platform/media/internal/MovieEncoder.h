@@ -1,5 +1,8 @@
 #pragma once
-// Internal: the H.264 encoder and the MPEG-4 / QuickTime muxer of one file. It encodes 4:2:0 frames with
+#ifndef MARVOLEN_MEDIA_INTERNAL
+#error "internal to platform/media"
+#endif
+// The H.264 encoder and the MPEG-4 / QuickTime muxer of one file. It encodes 4:2:0 frames with
 // libx264 (High profile, x264's default preset and rate factor, libavcodec's automatic thread count) and
 // writes the packets into a PartialFile.
 // Frame times are integers in the time base 1/timescale; the stream keeps them exactly, and the first
@@ -8,8 +11,8 @@
 
 #include "platform/foundation/Result.h"
 #include "platform/media/AssetWriter.h"
-#include "platform/media/FFmpegHandles.h"
-#include "platform/media/PartialFile.h"
+#include "platform/media/internal/FFmpegHandles.h"
+#include "platform/media/internal/PartialFile.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,8 @@
 #pragma once
-// Internal: the file a writer writes into before it takes the output's name. Preferably an unnamed
+#ifndef MARVOLEN_MEDIA_INTERNAL
+#error "internal to platform/media"
+#endif
+// The file a writer writes into before it takes the output's name. Preferably an unnamed
 // file in the output's folder (O_TMPFILE), which no listing shows and which vanishes with the process
 // however it ends, even by SIGKILL or a power cut; where the file system cannot make one, a hidden
 // ".<name>.partial-XXXXXX" beside the output, created exclusively, removed when its owner goes
@@ -20,23 +23,23 @@ namespace marvolen::media {
 
 class PartialFile {
 public:
-    enum class Backing { unnamed, named };
+    enum class Backing { Unnamed, Named };
 
-    // Creates the file for finalPath; `named` skips the unnamed kind (to test the fallback). The error
+    // Creates the file for finalPath; `Named` skips the unnamed kind (to test the fallback). The error
     // (CannotCreateFile) names the file and the reason.
     [[nodiscard]] static foundation::Result<std::unique_ptr<PartialFile>> create(const std::string& finalPath,
-                                                                               Backing preferred = Backing::unnamed);
+                                                                               Backing preferred = Backing::Unnamed);
 
     ~PartialFile();
     PartialFile(const PartialFile&) = delete;
     PartialFile& operator=(const PartialFile&) = delete;
 
-    // Writes all bytes; answers 0 or the POSIX error number of the failed write.
-    [[nodiscard]] int write(const std::uint8_t* data, std::size_t size);
-    // lseek; answers the new offset or -errno.
-    std::int64_t seek(std::int64_t offset, int whence);
-    // The file's size, or -errno.
-    std::int64_t size() const;
+    // Writes all bytes. A failure (WriteFailed) keeps the system's error number as its cause.
+    [[nodiscard]] foundation::Result<void> write(const std::uint8_t* data, std::size_t size);
+    // lseek: the new offset.
+    [[nodiscard]] foundation::Result<std::int64_t> seek(std::int64_t offset, int whence);
+    // The file's size.
+    [[nodiscard]] foundation::Result<std::int64_t> size() const;
 
     // Flushes and closes the file (a failure is a write error: data may be lost) and gives it the
     // output's name.
@@ -46,7 +49,7 @@ public:
     // process's immediate end (an unnamed file needs nothing: it goes with the process).
     static void removeEveryHiddenFileNow();
 
-    Backing backing() const { return temporaryPath_.empty() ? Backing::unnamed : Backing::named; }
+    Backing backing() const { return temporaryPath_.empty() ? Backing::Unnamed : Backing::Named; }
     const std::string& finalPath() const { return finalPath_; }
     // The hidden file's path; empty for an unnamed file.
     const std::string& temporaryPath() const { return temporaryPath_; }

@@ -1,10 +1,14 @@
 #pragma once
-// Internal: one owner for each FFmpeg handle the writer uses. Each deleter is the library's own free
+#ifndef MARVOLEN_MEDIA_INTERNAL
+#error "internal to platform/media"
+#endif
+// One owner for each FFmpeg handle the writer uses. Each deleter is the library's own free
 // function for that handle.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/mem.h>
 #include <libswscale/swscale.h>
@@ -30,6 +34,9 @@ struct FrameDeleter {
 struct PacketDeleter {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
+struct BufferPoolDeleter {
+    void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
+};
 struct IOContextDeleter {
     // The I/O buffer may have been replaced by the library, so it is freed through the context.
     void operator()(AVIOContext* context) const {
@@ -44,5 +51,7 @@ using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using IOContextPtr = std::unique_ptr<AVIOContext, IOContextDeleter>;
+// The pool is freed once its last buffer has come back, so frames may outlive their maker.
+using BufferPoolPtr = std::unique_ptr<AVBufferPool, BufferPoolDeleter>;
 
 } // namespace marvolen::media
