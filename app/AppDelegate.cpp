@@ -6,6 +6,7 @@
 #include "platform/modules-core/ModuleHostFactory.h"
 #include "platform/modules-core/SubscriberFanOut.h"
 #include "platform/script/Linking.h"
+#include "platform/ui/MainThread.h"
 #include "platform/ui/Screen.h"
 
 namespace marvolen::app {
@@ -25,6 +26,7 @@ AppDelegate::~AppDelegate() {
 }
 
 bool AppDelegate::didFinishLaunching(ui::Application& application, const ui::LaunchOptions* launchOptions) {
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
     auto delegate = std::make_shared<ReactNativeDelegate>();
     std::shared_ptr<script::HostFactory> factory = modules::ModuleHostFactory::make(delegate);
     delegate->setDependencyProvider(std::make_shared<generated::RCTAppDependencyProvider>());
@@ -46,6 +48,7 @@ bool AppDelegate::didFinishLaunching(ui::Application& application, const ui::Lau
 
 bool AppDelegate::openURL(ui::Application& application, const foundation::Url& url,
                           const ui::OpenURLOptions* options) {
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
     const ui::OpenURLOptions passedOptions = options ? *options : ui::OpenURLOptions{};
     if (modules::SubscriberFanOut::openURL(application, url, passedOptions)) return true;
     return script::Linking::openURL(application, url, passedOptions);
@@ -53,6 +56,7 @@ bool AppDelegate::openURL(ui::Application& application, const foundation::Url& u
 
 bool AppDelegate::continueUserActivity(ui::Application& application, const ui::UserActivity& activity,
                                        ui::RestorationHandler restorationHandler) {
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
     // Both receivers get a handler that passes what they restore on to the given one, unchanged.
     const ui::RestorationHandler forward = [given = std::move(restorationHandler)](
                                                std::optional<ui::RestorableObjects> objects) {

@@ -2,7 +2,7 @@
 
 #include "modules/image-sequence-encoder/ExpoImageSequenceEncoderModule.h"
 #include "platform/foundation/ClassRuntime.h"
-#include "platform/packages/FileSystemBackgroundSession.h"
+#include "platform/packages/FileSystemBackgroundSessionHandler.h"
 #include "platform/packages/PlatformModules.h"
 #include "platform/packages/UpdatesHostDelegateHandler.h"
 

@@ -3,7 +3,7 @@
 #include "platform/foundation/ClassRuntime.h"
 #include "platform/packages/PackageNames.h"
 #include "platform/script/HostLog.h"
-#include "platform/script/ModuleProvider.h"
+#include "platform/script/NativeModuleProvider.h"
 
 namespace marvolen::generated {
 namespace {

@@ -56,11 +56,8 @@ const Bundle& Bundle::mainBundle() {
     return main;
 }
 
-ScopedMainBundle::ScopedMainBundle(Bundle bundle)
-    : bundle_(std::move(bundle)), previous_(mainBundleStandIn.exchange(&bundle_)) {}
-
-ScopedMainBundle::~ScopedMainBundle() {
-    mainBundleStandIn.store(previous_);
+const Bundle* Bundle::replaceMainBundle(const Bundle* standIn) {
+    return mainBundleStandIn.exchange(standIn);
 }
 
 Bundle Bundle::atPath(std::string folder) {

@@ -7,7 +7,7 @@
 // exactly "name.extension" directly in the folder; it never searches elsewhere. The information is
 // read from infoFileName when the Bundle is made: lines of "Key = Value"; blank lines and lines
 // starting with "#" are skipped. A missing or unreadable information file gives empty information.
-// A test may stand another Bundle in for the main bundle with ScopedMainBundle; it is installed and
+// A test may stand another Bundle in for the main bundle (replaceMainBundle); it is installed and
 // removed while no other thread asks for the main bundle.
 
 #include "platform/foundation/Url.h"
@@ -32,6 +32,10 @@ public:
     // A package over the given folder.
     static Bundle atPath(std::string folder);
 
+    // Makes mainBundle() answer the given package (the executable's again for null) and returns the
+    // stand-in it replaced. The seam through which tests stand in a package (their ScopedMainBundle).
+    static const Bundle* replaceMainBundle(const Bundle* standIn);
+
     const std::string& bundlePath() const { return path_; }
 
     // The file URL of "name.extension" in the package (just "name" when the extension is empty).
@@ -41,24 +45,10 @@ public:
     std::optional<std::string> objectForInfoDictionaryKey(std::string_view key) const;
 
 private:
-    friend class ScopedMainBundle;
     Bundle(std::string path, InfoDictionary info) : path_(std::move(path)), info_(std::move(info)) {}
 
     std::string path_;
     InfoDictionary info_;
-};
-
-// Makes mainBundle() answer the given package for its lifetime (tests); the earlier one comes back after.
-class ScopedMainBundle {
-public:
-    explicit ScopedMainBundle(Bundle bundle);
-    ~ScopedMainBundle();
-    ScopedMainBundle(const ScopedMainBundle&) = delete;
-    ScopedMainBundle& operator=(const ScopedMainBundle&) = delete;
-
-private:
-    Bundle bundle_;
-    const Bundle* previous_;
 };
 
 } // namespace marvolen::foundation

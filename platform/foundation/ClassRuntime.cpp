@@ -1,20 +1,20 @@
 #include "platform/foundation/ClassRuntime.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadSafety.h"
 
 #include <algorithm>
 #include <map>
-#include <mutex>
-#include <shared_mutex>
 #include <unordered_map>
 
 namespace marvolen::foundation {
 namespace {
 
+// Lookups are short and rare next to the work they serve, so one plain lock covers readers too.
 struct Registry {
-    std::shared_mutex mutex;
-    std::map<std::string, std::unique_ptr<Class>, std::less<>> byName;
-    std::unordered_map<std::type_index, const Class*> byType;
+    Mutex mutex;
+    std::map<std::string, std::unique_ptr<Class>, std::less<>> byName MARVOLEN_GUARDED_BY(mutex);
+    std::unordered_map<std::type_index, const Class*> byType MARVOLEN_GUARDED_BY(mutex);
 };
 
 // The table of classes is one per process: it is what makes a class findable by name.
@@ -62,14 +62,14 @@ std::shared_ptr<Object> Class::makeInstance() const {
 
 const Class* classFromString(std::string_view name) {
     Registry& r = registry();
-    std::shared_lock lock(r.mutex);
+    MutexLock lock(r.mutex);
     const auto it = r.byName.find(name);
     return it == r.byName.end() ? nullptr : it->second.get();
 }
 
 const Class* classOf(std::type_index type) {
     Registry& r = registry();
-    std::shared_lock lock(r.mutex);
+    MutexLock lock(r.mutex);
     const auto it = r.byType.find(type);
     return it == r.byType.end() ? nullptr : it->second;
 }
@@ -82,7 +82,7 @@ bool respondsToOperation(const Object* object, std::string_view operation) {
 
 void registerClass(Class cls) {
     Registry& r = registry();
-    std::unique_lock lock(r.mutex);
+    MutexLock lock(r.mutex);
     if (r.byName.contains(cls.name()) || r.byType.contains(cls.type())) {
         lock.unlock();
         log("Class runtime: a class named " + cls.name() + " or of the same type is registered already");

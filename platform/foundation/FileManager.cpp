@@ -1,5 +1,7 @@
 #include "platform/foundation/FileManager.h"
 
+#include "platform/foundation/PathComponents.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -14,19 +16,13 @@ struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
-std::string lastComponent(const std::string& path) {
-    std::string_view p = path;
-    while (p.size() > 1 && p.ends_with('/')) p.remove_suffix(1);
-    const std::size_t slash = p.rfind('/');
-    return std::string(slash == std::string_view::npos || p.size() == 1 ? p : p.substr(slash + 1));
-}
+enum class PathOperation { List, Remove };
 
-} // namespace
-
-Error FileManager::errorForPath(int posixCode, const std::string& path, std::string_view operation) {
-    const std::string name = "\u201c" + lastComponent(path) + "\u201d";
+// The error value for a failed operation on a path, with a message that names the item.
+Error errorForPath(int posixCode, const std::string& path, PathOperation operation) {
+    const std::string name = quotedLastPathComponent(path);
     std::string message;
-    if (operation == "list") {
+    if (operation == PathOperation::List) {
         switch (posixCode) {
         case ENOENT: message = "The folder " + name + " doesn't exist."; break;
         case ENOTDIR: message = "The item " + name + " isn't a folder."; break;
@@ -45,23 +41,26 @@ Error FileManager::errorForPath(int posixCode, const std::string& path, std::str
     }
     Error::UserInfo info;
     info.emplace(std::string(NSLocalizedDescriptionKey), std::move(message));
-    info.emplace(std::string(filePathKey), path);
-    return Error(std::string(errorDomain), posixCode, std::move(info));
+    info.emplace(std::string(FileManager::filePathKey), path);
+    return Error(std::string(FileManager::errorDomain), posixCode, std::move(info))
+        .withCause({Error::Cause::Library::Posix, posixCode});
 }
+
+} // namespace
 
 Result<void> FileManager::removeItem(const std::string& path) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) {
-        return errorForPath(errno, path, "remove");
+        return errorForPath(errno, path, PathOperation::Remove);
     }
     if (S_ISDIR(st.st_mode)) {
-        return errorForPath(EISDIR, path, "remove");
+        return errorForPath(EISDIR, path, PathOperation::Remove);
     }
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-        return errorForPath(ENOTSUP, path, "remove");
+        return errorForPath(ENOTSUP, path, PathOperation::Remove);
     }
     if (unlink(path.c_str()) != 0) {
-        return errorForPath(errno, path, "remove");
+        return errorForPath(errno, path, PathOperation::Remove);
     }
     return {};
 }
@@ -83,7 +82,7 @@ bool FileManager::fileExists(const std::string& path, bool& isDirectory) {
 Result<std::vector<std::string>> FileManager::contentsOfDirectory(const std::string& path) {
     std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
     if (!dir) {
-        return errorForPath(errno, path, "list");
+        return errorForPath(errno, path, PathOperation::List);
     }
     std::vector<std::string> names;
     errno = 0;
@@ -94,7 +93,7 @@ Result<std::vector<std::string>> FileManager::contentsOfDirectory(const std::str
         }
     }
     if (errno != 0) {
-        return errorForPath(errno, path, "list");
+        return errorForPath(errno, path, PathOperation::List);
     }
     return names;
 }

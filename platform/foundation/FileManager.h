@@ -1,6 +1,7 @@
 #pragma once
 // File-system operations on paths. Errors carry the domain FileManager::errorDomain, the POSIX error
-// number as code, the path under FileManager::filePathKey and a message that names the item.
+// number as code (and as their cause), the path under FileManager::filePathKey and a message that
+// names the item.
 
 #include "platform/foundation/Result.h"
 
@@ -30,9 +31,6 @@ public:
 
     // The path less its last component: "/a/b.mp4" -> "/a", "/b.mp4" -> "/", "b.mp4" -> "".
     static std::string pathByDeletingLastPathComponent(std::string_view path);
-
-    // The error value for a failed operation on a path, with a message that names the item.
-    static Error errorForPath(int posixCode, const std::string& path, std::string_view operation);
 };
 
 } // namespace marvolen::foundation

@@ -6,10 +6,8 @@
 // whatever thread logs.
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace marvolen::foundation {
 
@@ -25,25 +23,11 @@ void log(std::string_view line);
 
 using LogSink = std::function<void(std::string_view line)>;
 
-// Installs a sink and returns the one it replaced. An empty sink restores the default.
+// Installs a sink and returns the one it replaced (empty for the default); an empty sink restores the
+// default. The seam through which tests capture the log (their ScopedLogCapture).
 LogSink setLogSink(LogSink sink);
 
-// Captures every logged line for its lifetime and restores the previous sink afterwards.
-class ScopedLogCapture {
-public:
-    ScopedLogCapture();
-    ~ScopedLogCapture();
-    ScopedLogCapture(const ScopedLogCapture&) = delete;
-    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
-
-    std::vector<std::string> lines() const;
-    // Also writes every captured line to the previous sink.
-    void setEcho(bool echo);
-
-private:
-    struct State;
-    std::unique_ptr<State> state_;
-    LogSink previous_;
-};
+// What the default sink does with a line, for a sink that passes lines on to it.
+void writeLogLineToStandardError(std::string_view line);
 
 } // namespace marvolen::foundation

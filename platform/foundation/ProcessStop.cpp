@@ -41,7 +41,7 @@ bool stopRequested() {
 
 void requestStop() {
     stopFlag.store(true);
-    callCancellers(StopUrgency::graceful);
+    callCancellers(StopUrgency::Graceful);
 }
 
 void clearStopRequest() {
@@ -50,7 +50,7 @@ void clearStopRequest() {
 
 void endProcessNow(int status) {
     stopFlag.store(true);
-    callCancellers(StopUrgency::immediate);
+    callCancellers(StopUrgency::Immediate);
     // The system call itself, as _exit makes it: a sanitizer's _exit flushes standard error first,
     // which waits for ever on a stream that a thread blocked on a stalled log holds.
     ::syscall(SYS_exit_group, status);

@@ -3,12 +3,12 @@
 // behind if the process ended under it (a file half written) registers a canceller here.
 //
 // requestStop() marks the stop, so stopRequested() answers true from then on (until clearStopRequest),
-// and calls every canceller with StopUrgency::graceful on the calling thread: the canceller makes its
+// and calls every canceller with StopUrgency::Graceful on the calling thread: the canceller makes its
 // work end soon and clean up after itself, and returns without waiting for it. Work that starts after
 // the stop asks stopRequested() and refuses to begin.
 //
 // endProcessNow(status) is the way out when waiting is not possible (a second signal, or work that does
-// not end in time): every canceller is called with StopUrgency::immediate, which removes what the work
+// not end in time): every canceller is called with StopUrgency::Immediate, which removes what the work
 // would leave behind at once, without waiting for any thread; then the process ends with _exit(status),
 // so no static destructor runs under a worker that is still running.
 //
@@ -17,7 +17,7 @@
 
 namespace marvolen::foundation {
 
-enum class StopUrgency { graceful, immediate };
+enum class StopUrgency { Graceful, Immediate };
 
 using StopCanceller = void (*)(StopUrgency urgency);
 

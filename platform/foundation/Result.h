@@ -12,6 +12,10 @@
 //         MARVOLEN_TRY(checkHeader(bytes));
 //         return decode(bytes);
 //     }
+//
+// MARVOLEN_CO_TRY is the same for a coroutine whose result is a Result: it co_returns the error. Await
+// apart from it (Result<T> r = co_await f(); T v = MARVOLEN_CO_TRY(std::move(r));): GCC does not
+// compile a co_await inside a statement expression reliably.
 
 #include "platform/foundation/Check.h"
 #include "platform/foundation/Error.h"
@@ -76,5 +80,12 @@ private:
     __extension__({                                                                                          \
         auto&& marvolen_try_result_ = (expression);                                                          \
         if (!marvolen_try_result_.ok()) return std::move(marvolen_try_result_).takeError();                  \
+        std::move(marvolen_try_result_).takeValue();                                                         \
+    })
+
+#define MARVOLEN_CO_TRY(expression)                                                                          \
+    __extension__({                                                                                          \
+        auto&& marvolen_try_result_ = (expression);                                                          \
+        if (!marvolen_try_result_.ok()) co_return std::move(marvolen_try_result_).takeError();               \
         std::move(marvolen_try_result_).takeValue();                                                         \
     })

@@ -8,7 +8,7 @@
 
 namespace marvolen::modules {
 
-enum class SubscriberEvent { launch, openURL, continueUserActivity };
+enum class SubscriberEvent { Launch, OpenURL, ContinueUserActivity };
 
 class AppDelegateSubscriber : public foundation::Object {
 public:

@@ -1,14 +1,12 @@
 #pragma once
 // A host-delegate handler: an object of a package that may answer questions about the script host in
 // place of the application. Every question has a default of "no answer". The framework consults its
-// handlers in their ranked order and takes the first answer (HostDelegateHandlers.h).
+// handlers in their ranked order and takes the first answer (RankedHostDelegateHandlers.h).
 
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Url.h"
-#include "platform/modules-core/TypeReference.h"
 
 #include <optional>
-#include <string>
 
 namespace marvolen::modules {
 
@@ -16,14 +14,6 @@ class HostDelegateHandler : public foundation::Object {
 public:
     // Where the host should load its bundle from; none by default.
     virtual std::optional<foundation::Url> bundleURL() const;
-};
-
-// A package key (the package's own name) with the type of the package's handler.
-struct HostDelegateHandlerPair {
-    std::string packageKey;
-    TypeReference<HostDelegateHandler> handlerType;
-
-    bool operator==(const HostDelegateHandlerPair&) const = default;
 };
 
 } // namespace marvolen::modules

@@ -80,8 +80,7 @@ concurrency::Task<foundation::Result<Value>> callUnary(concurrency::Task<foundat
         co_return argumentError(functionName, 0, ValueKind<Arg>::name, given);
     }
     foundation::Result<R> result = co_await body(*argument);
-    if (!result) co_return std::move(result).takeError();
-    co_return Value(std::move(result).value());
+    co_return Value(MARVOLEN_CO_TRY(std::move(result)));
 }
 
 } // namespace detail

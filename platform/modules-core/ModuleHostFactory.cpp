@@ -1,17 +1,19 @@
 #include "platform/modules-core/ModuleHostFactory.h"
 
+#include "platform/foundation/ThreadSafety.h"
 #include "platform/modules-core/FrameworkLog.h"
 #include "platform/modules-core/ModuleRegistryLookup.h"
 #include "platform/modules-core/ScriptModules.h"
+#include "platform/ui/MainThread.h"
 
-#include <mutex>
+#include <utility>
 
 namespace marvolen::modules {
 namespace {
 
 struct MakerSlot {
-    std::mutex mutex;
-    ModuleHostFactory::Maker maker;
+    foundation::Mutex mutex;
+    ModuleHostFactory::Maker maker MARVOLEN_GUARDED_BY(mutex);
 };
 
 // The installed maker is process-wide so that code making a factory needs no extra parameter.
@@ -29,13 +31,14 @@ std::shared_ptr<ModuleHostFactory> ModuleHostFactory::make(const std::shared_ptr
     ModuleHostFactory::Maker maker;
     {
         MakerSlot& slot = makerSlot();
-        std::lock_guard lock(slot.mutex);
+        foundation::MutexLock lock(slot.mutex);
         maker = slot.maker;
     }
     return maker ? maker(delegate) : std::make_shared<ModuleHostFactory>(delegate);
 }
 
 void ModuleHostFactory::prepareHost(script::ScriptHost& host) {
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
     auto context = std::make_shared<AppContext>(findModuleRegistry()->codeSignEntitlements());
     for (const ModuleEntry& entry : findModuleRegistry()->moduleTypes()) {
         std::shared_ptr<ModuleBase> module = entry.make(context);
@@ -48,16 +51,10 @@ void ModuleHostFactory::prepareHost(script::ScriptHost& host) {
     appContext_ = std::move(context);
 }
 
-ScopedModuleHostFactoryMaker::ScopedModuleHostFactoryMaker(ModuleHostFactory::Maker maker) {
+ModuleHostFactory::Maker ModuleHostFactory::setMaker(Maker maker) {
     MakerSlot& slot = makerSlot();
-    std::lock_guard lock(slot.mutex);
-    previous_ = std::exchange(slot.maker, std::move(maker));
-}
-
-ScopedModuleHostFactoryMaker::~ScopedModuleHostFactoryMaker() {
-    MakerSlot& slot = makerSlot();
-    std::lock_guard lock(slot.mutex);
-    slot.maker = std::move(previous_);
+    foundation::MutexLock lock(slot.mutex);
+    return std::exchange(slot.maker, std::move(maker));
 }
 
 } // namespace marvolen::modules

@@ -1,7 +1,7 @@
 #pragma once
 // The module framework's host factory, a kind of the script host's factory, made over the framework's
-// delegate type. make() is how the framework's users get one: it builds a ModuleHostFactory, or what a
-// ScopedModuleHostFactoryMaker installed (tests record the launch through it). Main thread only.
+// delegate type. make() is how the framework's users get one: it builds a ModuleHostFactory, or what the
+// maker installed with setMaker makes (tests record the launch through it). Main thread only.
 //
 // Each host it starts is connected to the framework before the bundle runs: the factory finds the
 // module registry (ModuleRegistryLookup.h), makes a new application context with the registry's
@@ -27,6 +27,10 @@ public:
 
     static std::shared_ptr<ModuleHostFactory> make(const std::shared_ptr<ModuleHostFactoryDelegate>& delegate);
 
+    // Installs the maker make() uses (none: make builds a ModuleHostFactory) and returns the one it
+    // replaced. The seam through which tests record a launch (their ScopedModuleHostFactoryMaker).
+    static Maker setMaker(Maker maker);
+
     // The context of the last connected host; null before the first.
     const std::shared_ptr<AppContext>& appContext() const { return appContext_; }
 
@@ -35,18 +39,6 @@ protected:
 
 private:
     std::shared_ptr<AppContext> appContext_;
-};
-
-// Installs a maker for make() for its lifetime and restores the earlier one afterwards.
-class ScopedModuleHostFactoryMaker {
-public:
-    explicit ScopedModuleHostFactoryMaker(ModuleHostFactory::Maker maker);
-    ~ScopedModuleHostFactoryMaker();
-    ScopedModuleHostFactoryMaker(const ScopedModuleHostFactoryMaker&) = delete;
-    ScopedModuleHostFactoryMaker& operator=(const ScopedModuleHostFactoryMaker&) = delete;
-
-private:
-    ModuleHostFactory::Maker previous_;
 };
 
 } // namespace marvolen::modules

@@ -12,7 +12,7 @@
 #include "platform/modules-core/AppContext.h"
 #include "platform/modules-core/AppDelegateSubscriber.h"
 #include "platform/modules-core/CodeSignEntitlements.h"
-#include "platform/modules-core/HostDelegateHandler.h"
+#include "platform/modules-core/HostDelegateHandlerPair.h"
 #include "platform/modules-core/ModuleBase.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "platform/modules-core/ModuleRegistryLoad.h"
 
-#include "platform/modules-core/HostDelegateHandlers.h"
+#include "platform/modules-core/RankedHostDelegateHandlers.h"
 #include "platform/modules-core/ModuleRegistryLookup.h"
 #include "platform/modules-core/SubscriberFanOut.h"
 
@@ -12,7 +12,7 @@ void loadModuleRegistry(const ModuleRegistryBase& registry) {
     const std::vector<SubscriberType> subscriberTypes = registry.appDelegateSubscriberTypes();
     const std::vector<HostDelegateHandlerPair> handlerPairs = registry.hostDelegateHandlers();
     for (const SubscriberType& type : subscriberTypes) SubscriberFanOut::registerSubscriber(type.make());
-    HostDelegateHandlers::hold(makeRankedHandlers(handlerPairs));
+    RankedHostDelegateHandlers::hold(makeRankedHandlers(handlerPairs));
 }
 
 void loadModuleRegistryOnce() {

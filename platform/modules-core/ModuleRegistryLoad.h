@@ -4,7 +4,7 @@
 // applicationMain does before it runs the loop). It finds the registry (ModuleRegistryLookup.h), asks
 // one instance for its subscriber types and then for its handler pairs, registers one subscriber made
 // from each type with the fan-out, in list order, and holds one handler per pair, ranked
-// (HostDelegateHandlers.h). Later calls do nothing. Any thread.
+// (RankedHostDelegateHandlers.h). Later calls do nothing. Any thread.
 
 #include "platform/modules-core/ModuleRegistryBase.h"
 

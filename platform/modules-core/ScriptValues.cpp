@@ -66,9 +66,7 @@ foundation::Result<Value> convertList(JSContextRef context, JSObjectRef array, W
     for (std::size_t i = 0; i < count; ++i) {
         const JSValueRef element = JSObjectGetPropertyAtIndex(context, array, static_cast<unsigned>(i), &exception);
         if (exception) return conversionError(threw("Reading a list element", context, exception));
-        foundation::Result<Value> converted = convert(context, element, walk);
-        if (!converted) return converted;
-        list.push_back(std::move(converted).value());
+        list.push_back(MARVOLEN_TRY(convert(context, element, walk)));
     }
     return Value(std::move(list));
 }
@@ -113,10 +111,9 @@ foundation::Result<Value> convertMap(JSContextRef context, JSObjectRef object, W
         JSObjectGetTypedArrayLength(context, object, nullptr) > walk.budget) {
         return tooLarge();
     }
-    foundation::Result<std::vector<script::JsString>> keys = listKeys(context, object, walk);
-    if (!keys) return std::move(keys).takeError();
+    const std::vector<script::JsString> keys = MARVOLEN_TRY(listKeys(context, object, walk));
     ValueMap map;
-    for (const script::JsString& name : keys.value()) {
+    for (const script::JsString& name : keys) {
         std::string key = name.toStdString();
         if (!name.isWellFormed()) {
             return conversionError("A property name with a lone surrogate cannot be passed to a native module");
@@ -124,9 +121,7 @@ foundation::Result<Value> convertMap(JSContextRef context, JSObjectRef object, W
         JSValueRef exception = nullptr;
         const JSValueRef property = JSObjectGetProperty(context, object, name.get(), &exception);
         if (exception) return conversionError(threw("Reading the property " + key, context, exception));
-        foundation::Result<Value> converted = convert(context, property, walk);
-        if (!converted) return converted;
-        map.insert_or_assign(std::move(key), std::move(converted).value());
+        map.insert_or_assign(std::move(key), MARVOLEN_TRY(convert(context, property, walk)));
     }
     return Value(std::move(map));
 }
@@ -174,9 +169,7 @@ foundation::Result<Value> valueFromScript(JSContextRef context, JSValueRef value
 foundation::Result<ValueList> argumentsFromScript(JSContextRef context, std::span<const JSValueRef> arguments) {
     ValueList values;
     for (JSValueRef argument : arguments) {
-        foundation::Result<Value> converted = valueFromScript(context, argument);
-        if (!converted) return std::move(converted).takeError();
-        values.push_back(std::move(converted).value());
+        values.push_back(MARVOLEN_TRY(valueFromScript(context, argument)));
     }
     return values;
 }

@@ -1,15 +1,16 @@
 #include "platform/modules-core/SubscriberFanOut.h"
 
+#include "platform/foundation/ThreadSafety.h"
+
 #include <algorithm>
-#include <mutex>
 #include <optional>
 
 namespace marvolen::modules {
 namespace {
 
 struct SubscriberList {
-    std::mutex mutex;
-    std::vector<std::shared_ptr<AppDelegateSubscriber>> subscribers;
+    foundation::Mutex mutex;
+    std::vector<std::shared_ptr<AppDelegateSubscriber>> subscribers MARVOLEN_GUARDED_BY(mutex);
 };
 
 // The framework serves one list of subscribers per process.
@@ -20,26 +21,10 @@ SubscriberList& subscriberList() {
 
 } // namespace
 
-bool AppDelegateSubscriber::handles(SubscriberEvent) const {
-    return false;
-}
-
-bool AppDelegateSubscriber::didFinishLaunching(ui::Application&, const ui::LaunchOptions*) {
-    return false;
-}
-
-bool AppDelegateSubscriber::openURL(ui::Application&, const foundation::Url&, const ui::OpenURLOptions&) {
-    return false;
-}
-
-bool AppDelegateSubscriber::continueUserActivity(ui::Application&, const ui::UserActivity&, ui::RestorationHandler) {
-    return false;
-}
-
 void SubscriberFanOut::registerSubscriber(std::shared_ptr<AppDelegateSubscriber> subscriber) {
     if (!subscriber) return;
     SubscriberList& list = subscriberList();
-    std::lock_guard lock(list.mutex);
+    foundation::MutexLock lock(list.mutex);
     if (std::find(list.subscribers.begin(), list.subscribers.end(), subscriber) == list.subscribers.end()) {
         list.subscribers.push_back(std::move(subscriber));
     }
@@ -47,19 +32,19 @@ void SubscriberFanOut::registerSubscriber(std::shared_ptr<AppDelegateSubscriber>
 
 void SubscriberFanOut::unregisterSubscriber(const AppDelegateSubscriber* subscriber) {
     SubscriberList& list = subscriberList();
-    std::lock_guard lock(list.mutex);
+    foundation::MutexLock lock(list.mutex);
     std::erase_if(list.subscribers, [subscriber](const auto& s) { return s.get() == subscriber; });
 }
 
 std::vector<std::shared_ptr<AppDelegateSubscriber>> SubscriberFanOut::subscribers() {
     SubscriberList& list = subscriberList();
-    std::lock_guard lock(list.mutex);
+    foundation::MutexLock lock(list.mutex);
     return list.subscribers;
 }
 
 bool SubscriberFanOut::didFinishLaunching(ui::Application& application, const ui::LaunchOptions* options) {
     for (const auto& subscriber : subscribers()) {
-        if (subscriber->handles(SubscriberEvent::launch)) {
+        if (subscriber->handles(SubscriberEvent::Launch)) {
             [[maybe_unused]] const bool answer = subscriber->didFinishLaunching(application, options);
         }
     }
@@ -70,7 +55,7 @@ bool SubscriberFanOut::openURL(ui::Application& application, const foundation::U
                                const ui::OpenURLOptions& options) {
     bool handled = false;
     for (const auto& subscriber : subscribers()) {
-        if (subscriber->handles(SubscriberEvent::openURL)) handled = subscriber->openURL(application, url, options) || handled;
+        if (subscriber->handles(SubscriberEvent::OpenURL)) handled = subscriber->openURL(application, url, options) || handled;
     }
     return handled;
 }
@@ -87,7 +72,7 @@ public:
     void reply(std::size_t place, std::optional<ui::RestorableObjects> objects) {
         std::optional<ui::RestorableObjects> gathered;
         {
-            std::lock_guard lock(mutex_);
+            foundation::MutexLock lock(mutex_);
             Reply& slot = replies_[place];
             if (slot.replied) return;
             slot.replied = true;
@@ -107,9 +92,10 @@ private:
         bool replied = false;
         std::optional<ui::RestorableObjects> objects;
     };
-    std::mutex mutex_;
-    std::vector<Reply> replies_;
-    std::size_t repliedCount_ = 0;
+    foundation::Mutex mutex_;
+    std::vector<Reply> replies_ MARVOLEN_GUARDED_BY(mutex_);
+    std::size_t repliedCount_ MARVOLEN_GUARDED_BY(mutex_) = 0;
+    // Called once, outside the lock, by the reply that completes the gathering.
     ui::RestorationHandler handler_;
 };
 
@@ -119,7 +105,7 @@ bool SubscriberFanOut::continueUserActivity(ui::Application& application, const 
                                             ui::RestorationHandler restorationHandler) {
     std::vector<std::shared_ptr<AppDelegateSubscriber>> asked;
     for (auto& subscriber : subscribers()) {
-        if (subscriber->handles(SubscriberEvent::continueUserActivity)) asked.push_back(std::move(subscriber));
+        if (subscriber->handles(SubscriberEvent::ContinueUserActivity)) asked.push_back(std::move(subscriber));
     }
     if (asked.empty()) return false;
     auto gathering = std::make_shared<RestorationGathering>(asked.size(), std::move(restorationHandler));
@@ -131,15 +117,6 @@ bool SubscriberFanOut::continueUserActivity(ui::Application& application, const 
         handled = asked[place]->continueUserActivity(application, activity, std::move(own)) || handled;
     }
     return handled;
-}
-
-ScopedSubscriber::ScopedSubscriber(std::shared_ptr<AppDelegateSubscriber> subscriber)
-    : subscriber_(std::move(subscriber)) {
-    SubscriberFanOut::registerSubscriber(subscriber_);
-}
-
-ScopedSubscriber::~ScopedSubscriber() {
-    SubscriberFanOut::unregisterSubscriber(subscriber_.get());
 }
 
 } // namespace marvolen::modules

@@ -38,16 +38,4 @@ public:
                                      ui::RestorationHandler restorationHandler);
 };
 
-// Registers a subscriber for its lifetime (tests).
-class ScopedSubscriber {
-public:
-    explicit ScopedSubscriber(std::shared_ptr<AppDelegateSubscriber> subscriber);
-    ~ScopedSubscriber();
-    ScopedSubscriber(const ScopedSubscriber&) = delete;
-    ScopedSubscriber& operator=(const ScopedSubscriber&) = delete;
-
-private:
-    std::shared_ptr<AppDelegateSubscriber> subscriber_;
-};
-
 } // namespace marvolen::modules

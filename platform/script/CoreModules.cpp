@@ -1,14 +1,13 @@
 #include "platform/script/CoreModules.h"
 
-#include "platform/ui/RunLoop.h"
+#include "platform/ui/MainThread.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace marvolen::script {
 
 void CoreModule::setUpOnMainQueue() {
-    assert(ui::isMainThread());
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
     setUp_ = true;
 }
 

@@ -2,9 +2,8 @@
 
 #include "platform/script/HostLog.h"
 #include "platform/script/RootView.h"
-#include "platform/ui/RunLoop.h"
+#include "platform/ui/MainThread.h"
 
-#include <cassert>
 #include <fstream>
 #include <sstream>
 
@@ -68,7 +67,7 @@ void HostFactory::readDependencies(const HostFactoryDelegate& delegate) {
     for (const std::string& name : *dependencies_->modulesRequiringMainQueueSetup) {
         std::shared_ptr<CoreModule> module = makeCoreModule(name);
         if (!module) {
-            hostLog(HostLogLevel::warning, sourceFile, __LINE__, "No core module named %@", {name});
+            hostLog(HostLogLevel::Warning, sourceFile, __LINE__, "No core module named %@", {name});
             continue;
         }
         module->setUpOnMainQueue();
@@ -79,24 +78,24 @@ void HostFactory::readDependencies(const HostFactoryDelegate& delegate) {
 void HostFactory::startRootComponent(std::string_view moduleName, const std::shared_ptr<ui::Window>& window,
                                      std::optional<ui::LaunchOptions> launchOptions) {
     if (!ui::isMainThread()) {
-        hostLog(HostLogLevel::error, sourceFile, __LINE__, "The host starts on the main thread only");
+        hostLog(HostLogLevel::Error, sourceFile, __LINE__, "The host starts on the main thread only");
         return;
     }
     host_.reset();
     const std::shared_ptr<HostFactoryDelegate> delegate = delegate_.lock();
     const std::optional<foundation::Url> bundleURL = delegate ? delegate->bundleURL() : std::nullopt;
     if (!bundleURL) {
-        hostLog(HostLogLevel::error, sourceFile, __LINE__, "No bundle URL: nothing to run");
+        hostLog(HostLogLevel::Error, sourceFile, __LINE__, "No bundle URL: nothing to run");
         return;
     }
     if (!bundleURL->isFileURL()) {
-        hostLog(HostLogLevel::error, sourceFile, __LINE__, "The bundle URL %@ is not a file: nothing to run",
+        hostLog(HostLogLevel::Error, sourceFile, __LINE__, "The bundle URL %@ is not a file: nothing to run",
                 {bundleURL->absoluteString()});
         return;
     }
     const std::optional<std::string> source = readFile(bundleURL->path());
     if (!source) {
-        hostLog(HostLogLevel::error, sourceFile, __LINE__, "Cannot read the bundle at %@: nothing to run",
+        hostLog(HostLogLevel::Error, sourceFile, __LINE__, "Cannot read the bundle at %@: nothing to run",
                 {bundleURL->path()});
         return;
     }
@@ -105,7 +104,7 @@ void HostFactory::startRootComponent(std::string_view moduleName, const std::sha
     auto host = std::make_unique<ScriptHost>();
     prepareHost(*host);
     if (foundation::Result<void> ran = host->evaluate(*source, bundleURL->absoluteString()); !ran) {
-        hostLog(HostLogLevel::error, sourceFile, __LINE__, "The bundle failed: %@", {ran.error().localizedDescription()});
+        hostLog(HostLogLevel::Error, sourceFile, __LINE__, "The bundle failed: %@", {ran.error().localizedDescription()});
         return;
     }
 
@@ -114,7 +113,7 @@ void HostFactory::startRootComponent(std::string_view moduleName, const std::sha
     setProperty(context, properties, "bundleURL", makeString(context, bundleURL->absoluteString()));
     if (launchOptions) setProperty(context, properties, "launchOptions", optionsToObject(context, *launchOptions));
     if (foundation::Result<JSValueRef> started = host->startRoot(moduleName, properties); !started) {
-        hostLog(HostLogLevel::error, sourceFile, __LINE__, "The root component %@ did not start: %@",
+        hostLog(HostLogLevel::Error, sourceFile, __LINE__, "The root component %@ did not start: %@",
                 {moduleName, started.error().localizedDescription()});
         return;
     }

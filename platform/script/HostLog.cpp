@@ -12,11 +12,11 @@ constexpr std::string_view missingArgument = "(null)";
 
 std::string_view levelName(HostLogLevel level) {
     switch (level) {
-    case HostLogLevel::trace: return "trace";
-    case HostLogLevel::info: return "info";
-    case HostLogLevel::warning: return "warning";
-    case HostLogLevel::error: return "error";
-    case HostLogLevel::fatal: return "fatal";
+    case HostLogLevel::Trace: return "trace";
+    case HostLogLevel::Info: return "info";
+    case HostLogLevel::Warning: return "warning";
+    case HostLogLevel::Error: return "error";
+    case HostLogLevel::Fatal: return "fatal";
     }
     return "error";
 }
@@ -53,7 +53,7 @@ void hostLog(HostLogLevel level, std::string_view sourceFile, int line, std::str
 
 void hostLog(int level, std::string_view sourceFile, int line, std::string_view format,
              std::initializer_list<std::string_view> arguments) {
-    const int clamped = std::clamp(level, static_cast<int>(HostLogLevel::trace), static_cast<int>(HostLogLevel::fatal));
+    const int clamped = std::clamp(level, static_cast<int>(HostLogLevel::Trace), static_cast<int>(HostLogLevel::Fatal));
     hostLog(static_cast<HostLogLevel>(clamped), sourceFile, line, format, arguments);
 }
 

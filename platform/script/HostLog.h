@@ -14,7 +14,7 @@
 
 namespace marvolen::script {
 
-enum class HostLogLevel { trace = 0, info = 1, warning = 2, error = 3, fatal = 4 };
+enum class HostLogLevel { Trace = 0, Info = 1, Warning = 2, Error = 3, Fatal = 4 };
 
 // The message that the format gives with the arguments.
 std::string formatHostLogMessage(std::string_view format, std::initializer_list<std::string_view> arguments);

@@ -1,10 +1,9 @@
 #include "platform/script/Linking.h"
 
 #include "platform/script/ScriptHost.h"
-#include "platform/ui/RunLoop.h"
+#include "platform/ui/MainThread.h"
 
 #include <algorithm>
-#include <cassert>
 #include <vector>
 
 namespace marvolen::script {
@@ -22,8 +21,10 @@ LinkingState& state() {
     return instance;
 }
 
-bool deliverToReceivers(std::string_view link) {
-    assert(ui::isMainThread());
+} // namespace
+
+bool Linking::deliverToHosts(std::string_view link) {
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
     bool delivered = false;
     // A copy: a listener may start or end a host while it runs.
     const std::vector<ScriptHost*> receivers = state().receivers;
@@ -35,43 +36,32 @@ bool deliverToReceivers(std::string_view link) {
     return delivered;
 }
 
-} // namespace
-
-bool LinkingService::openURL(ui::Application&, const foundation::Url& url, const ui::OpenURLOptions&) {
-    return deliverToReceivers(url.absoluteString());
-}
-
-bool LinkingService::continueUserActivity(ui::Application&, const ui::UserActivity& activity, ui::RestorationHandler) {
-    if (!activity.webpageURL) return false;
-    return deliverToReceivers(activity.webpageURL->absoluteString());
-}
-
 bool Linking::openURL(ui::Application& application, const foundation::Url& url, const ui::OpenURLOptions& options) {
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
     const std::shared_ptr<LinkingService> service = state().service;
     return service->openURL(application, url, options);
 }
 
 bool Linking::continueUserActivity(ui::Application& application, const ui::UserActivity& activity,
                                    ui::RestorationHandler restorationHandler) {
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
     const std::shared_ptr<LinkingService> service = state().service;
     return service->continueUserActivity(application, activity, std::move(restorationHandler));
 }
 
 void Linking::addReceiver(ScriptHost* host) {
-    assert(ui::isMainThread());
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
     state().receivers.push_back(host);
 }
 
 void Linking::removeReceiver(ScriptHost* host) {
-    assert(ui::isMainThread());
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
     std::erase(state().receivers, host);
 }
 
-ScopedLinkingService::ScopedLinkingService(std::shared_ptr<LinkingService> service)
-    : previous_(std::exchange(state().service, service ? std::move(service) : std::make_shared<LinkingService>())) {}
-
-ScopedLinkingService::~ScopedLinkingService() {
-    state().service = std::move(previous_);
+std::shared_ptr<LinkingService> Linking::setService(std::shared_ptr<LinkingService> service) {
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
+    return std::exchange(state().service, service ? std::move(service) : std::make_shared<LinkingService>());
 }
 
 } // namespace marvolen::script

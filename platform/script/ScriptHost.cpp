@@ -3,9 +3,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/script/HostLog.h"
 #include "platform/script/Linking.h"
-#include "platform/ui/RunLoop.h"
+#include "platform/ui/MainThread.h"
 
-#include <cassert>
 
 namespace marvolen::script {
 namespace {
@@ -20,7 +19,7 @@ foundation::Error scriptError(ScriptHostErrorCode code, std::string message) {
 } // namespace
 
 ScriptHost::ScriptHost() : promises_(std::make_shared<PendingPromises>(context_.get())) {
-    assert(ui::isMainThread());
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
     JSGlobalContextRef context = context_.get();
     const JsString name("Marvolen");
     JSGlobalContextSetName(context, name.get());
@@ -52,7 +51,7 @@ ScriptHost::ScriptHost() : promises_(std::make_shared<PendingPromises>(context_.
 }
 
 ScriptHost::~ScriptHost() {
-    assert(ui::isMainThread());
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
     Linking::removeReceiver(this);
     promises_.reset();
     linkListeners_.clear();
@@ -93,7 +92,7 @@ JSValueRef ScriptHost::addLinkListener(JSContextRef context, std::span<const JSV
 }
 
 bool ScriptHost::deliverLink(std::string_view link) {
-    assert(ui::isMainThread());
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
     JSGlobalContextRef context = context_.get();
     bool delivered = false;
     // By index over the listeners there were at the start: a listener may add others.
@@ -104,7 +103,7 @@ bool ScriptHost::deliverLink(std::string_view link) {
         JSValueRef exception = nullptr;
         JSObjectCallAsFunction(context, function, nullptr, 1, arguments, &exception);
         if (exception) {
-            hostLog(HostLogLevel::error, logSourceFile, __LINE__, "A link listener threw: %@",
+            hostLog(HostLogLevel::Error, logSourceFile, __LINE__, "A link listener threw: %@",
                     {describeException(context, exception)});
             continue;
         }
@@ -118,12 +117,12 @@ std::optional<PendingPromises::Made> ScriptHost::makePromise(JSValueRef* excepti
 }
 
 foundation::Result<void> ScriptHost::evaluate(std::string_view source, std::string_view sourceURL) {
-    assert(ui::isMainThread());
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
     const JsString script(source);
     const JsString url(sourceURL);
     JSValueRef exception = nullptr;
     JSEvaluateScript(context_.get(), script.get(), nullptr, url.get(), 1, &exception);
-    if (exception) return scriptError(ScriptHostErrorCode::scriptThrew, describeException(context_.get(), exception));
+    if (exception) return scriptError(ScriptHostErrorCode::ScriptThrew, describeException(context_.get(), exception));
     return {};
 }
 
@@ -132,10 +131,10 @@ bool ScriptHost::hasRoot(std::string_view name) const {
 }
 
 foundation::Result<JSValueRef> ScriptHost::startRoot(std::string_view name, JSObjectRef initialProperties) {
-    assert(ui::isMainThread());
+    MARVOLEN_CHECK_ON_MAIN_THREAD();
     const auto root = roots_.find(name);
     if (root == roots_.end()) {
-        return scriptError(ScriptHostErrorCode::noSuchRoot,
+        return scriptError(ScriptHostErrorCode::NoSuchRoot,
                            "No root component named " + std::string(name) + " is registered");
     }
     JSGlobalContextRef context = context_.get();
@@ -143,7 +142,7 @@ foundation::Result<JSValueRef> ScriptHost::startRoot(std::string_view name, JSOb
     JSValueRef arguments[] = {initialProperties};
     JSValueRef exception = nullptr;
     JSValueRef result = JSObjectCallAsFunction(context, function, nullptr, 1, arguments, &exception);
-    if (exception) return scriptError(ScriptHostErrorCode::scriptThrew, describeException(context, exception));
+    if (exception) return scriptError(ScriptHostErrorCode::ScriptThrew, describeException(context, exception));
     return result;
 }
 

@@ -27,7 +27,7 @@ namespace marvolen::script {
 
 inline constexpr std::string_view scriptHostErrorDomain = "ScriptHostErrorDomain";
 
-enum class ScriptHostErrorCode { scriptThrew = 1, noSuchRoot = 2 };
+enum class ScriptHostErrorCode { ScriptThrew = 1, NoSuchRoot = 2 };
 
 class ScriptHost {
 public:

@@ -6,6 +6,8 @@
 #include "platform/modules-core/ModuleHostFactory.h"
 #include "platform/modules-core/SubscriberFanOut.h"
 #include "platform/ui/Screen.h"
+#include "tests/support/ScopedModuleHostFactoryMaker.h"
+#include "tests/support/ScopedSubscriber.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +101,7 @@ public:
     LaunchSubscriber(Recorder& recorder, bool handlesLaunch, bool answer)
         : recorder_(recorder), handlesLaunch_(handlesLaunch), answer_(answer) {}
     bool handles(modules::SubscriberEvent event) const override {
-        return event == modules::SubscriberEvent::launch && handlesLaunch_;
+        return event == modules::SubscriberEvent::Launch && handlesLaunch_;
     }
     bool didFinishLaunching(ui::Application&, const ui::LaunchOptions* options) override {
         recorder_.steps.push_back("subscriber launch");

@@ -4,12 +4,13 @@
 #include "modules/image-sequence-encoder/ExpoImageSequenceEncoderModule.h"
 #include "platform/foundation/ClassRuntime.h"
 #include "platform/foundation/Log.h"
-#include "platform/modules-core/HostDelegateHandlers.h"
+#include "platform/modules-core/RankedHostDelegateHandlers.h"
 #include "platform/modules-core/ModuleRegistryLookup.h"
 #include "platform/modules-core/SubscriberFanOut.h"
-#include "platform/packages/FileSystemBackgroundSession.h"
+#include "platform/packages/FileSystemBackgroundSessionHandler.h"
 #include "platform/packages/PlatformModules.h"
 #include "platform/packages/UpdatesHostDelegateHandler.h"
+#include "tests/support/ScopedLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -109,10 +110,10 @@ TEST(ExpoModulesProviderTest, TheLoadRegistersItsSubscriberAndHoldsItsHandler) {
                                 return dynamic_cast<packages::FileSystemBackgroundSessionHandler*>(s.get()) != nullptr;
                             }),
               1);
-    const std::vector<modules::RankedHandler> handlers = modules::HostDelegateHandlers::all();
+    const std::vector<modules::RankedHandler> handlers = modules::RankedHostDelegateHandlers::all();
     ASSERT_EQ(handlers.size(), 1u);
     EXPECT_EQ(handlers[0].packageKey, packages::updatesPackageName);
-    EXPECT_EQ(modules::HostDelegateHandlers::bundleURL(), std::nullopt);
+    EXPECT_EQ(modules::RankedHostDelegateHandlers::bundleURL(), std::nullopt);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "platform/modules-core/SubscriberFanOut.h"
 #include "platform/script/Linking.h"
 #include "tests/support/RecordingSubscriber.h"
+#include "tests/support/ScopedLinkingService.h"
+#include "tests/support/ScopedSubscriber.h"
 
 #include <gtest/gtest.h>
 

@@ -40,13 +40,13 @@ namespace {
 const fs::path appFolder = MARVOLEN_APP_DIR;
 
 // Generous for a sanitized child on a loaded machine; only a fault takes this long.
-constexpr auto kPatience = 60s;
+constexpr auto patience = 60s;
 // The package's grace period after a first stop signal (StopSignals::gracePeriod).
-constexpr auto kGracePeriod = 5s;
+constexpr auto gracePeriod = 5s;
 // Small frames, many of them: an encode that is still running when the test signals it.
-constexpr int kFrameSide = 64;
-constexpr int kLongSequence = 3000;
-constexpr int kDistinctFrames = 30;
+constexpr int frameSide = 64;
+constexpr int longSequence = 3000;
+constexpr int distinctFrames = 30;
 
 // How a child ended, as the report reads it: "exit 0", "signal 9".
 std::string describeStatus(int raw) {
@@ -92,7 +92,7 @@ public:
 
     // Reads the log until it holds the text; false when the child ends or the patience runs out first.
     bool readUntil(const std::string& text) {
-        const auto deadline = Clock::now() + kPatience;
+        const auto deadline = Clock::now() + patience;
         while (log_.find(text) == std::string::npos) {
             if (Clock::now() > deadline || !readSome(100ms)) return false;
         }
@@ -127,7 +127,7 @@ public:
     // second, though the child logs every frame.
     void stallLog() {
         const int capacity = ::fcntl(readEnd_, F_GETPIPE_SZ);
-        const auto deadline = Clock::now() + kPatience;
+        const auto deadline = Clock::now() + patience;
         int queued = -1;
         auto unchangedSince = Clock::now();
         while (Clock::now() < deadline) {
@@ -202,7 +202,7 @@ std::string jsText(const std::string& text) {
 // folder of frames and an output folder holding one other file.
 class ProcessEndTest : public ::testing::Test {
 protected:
-    static constexpr const char* kOtherText = "another file, left alone";
+    static constexpr const char* otherText = "another file, left alone";
 
     void SetUp() override {
         fs::create_directories(package_);
@@ -211,7 +211,7 @@ protected:
         if (linkError) fs::copy_file(appFolder / "Marvolen", package_ / "Marvolen");
         fs::copy_file(appFolder / "Info.txt", package_ / "Info.txt");
         fs::create_directories(outputFolder_);
-        std::ofstream(outputFolder_ / "other.txt") << kOtherText;
+        std::ofstream(outputFolder_ / "other.txt") << otherText;
     }
 
     // Frames 0 ... count-1, cycling through a few distinct pictures (linked, so many cost little).
@@ -220,11 +220,11 @@ protected:
         for (int k = 0; k < count; ++k) {
             char name[32];
             std::snprintf(name, sizeof name, "frame%05d.png", k);
-            if (k < kDistinctFrames) {
-                marvolen::testing::writePng(frames_ / name, marvolen::testing::patternFrame(kFrameSide, kFrameSide, k));
+            if (k < distinctFrames) {
+                marvolen::testing::writePng(frames_ / name, marvolen::testing::patternFrame(frameSide, frameSide, k));
             } else {
                 char first[32];
-                std::snprintf(first, sizeof first, "frame%05d.png", k % kDistinctFrames);
+                std::snprintf(first, sizeof first, "frame%05d.png", k % distinctFrames);
                 fs::create_hard_link(frames_ / first, frames_ / name);
             }
         }
@@ -233,7 +233,7 @@ protected:
     // The script that starts one encode of the frames into the output and logs its outcome.
     std::string encodeCall() const {
         return "host.modules.ExpoImageSequenceEncoder.encode({folder: " + jsText(frames_.string()) +
-               ", fps: 30, width: " + std::to_string(kFrameSide) + ", height: " + std::to_string(kFrameSide) +
+               ", fps: 30, width: " + std::to_string(frameSide) + ", height: " + std::to_string(frameSide) +
                ", output: " + jsText(output_.string()) +
                "}).then(function (p) { host.log('encoded ' + p); }, function (e) { host.log('failed ' + e.message); });";
     }
@@ -258,7 +258,7 @@ protected:
         std::ifstream other(outputFolder_ / "other.txt");
         std::ostringstream text;
         text << other.rdbuf();
-        EXPECT_EQ(text.str(), kOtherText) << context;
+        EXPECT_EQ(text.str(), otherText) << context;
     }
 
     marvolen::testing::TempDir temp_;
@@ -279,7 +279,7 @@ TEST_F(ProcessEndTest, ARootThatFailsWhileItsEncodeRunsEndsAfterTheEncode) {
     for (int run = 0; run < 30; ++run) {
         const std::string context = "run " + std::to_string(run);
         const auto child = start();
-        EXPECT_EQ(child->waitFor(kPatience), "exit 0") << context << "\n" << child->log();
+        EXPECT_EQ(child->waitFor(patience), "exit 0") << context << "\n" << child->log();
         EXPECT_NE(child->log().find("The root component main did not start: Error: the root fails"), std::string::npos)
             << context << "\n" << child->log();
         EXPECT_NE(child->log().find("✅ [Encoder] Encoding complete: " + output_.string()), std::string::npos)
@@ -296,14 +296,14 @@ TEST_F(ProcessEndTest, ARootThatFailsWhileItsEncodeRunsEndsAfterTheEncode) {
 // Test that SIGTERM and SIGINT in the middle of an encode end the process with status 0 promptly, its
 // writer cancelled: no file at the output and nothing hidden beside it.
 TEST_F(ProcessEndTest, AStopSignalMidEncodeCancelsTheWriter) {
-    writeFrames(kLongSequence);
+    writeFrames(longSequence);
     writeBundle(encodeCall());
     for (const int signal : {SIGTERM, SIGINT, SIGTERM, SIGINT, SIGTERM, SIGINT}) {
         const std::string context = std::string("signal ") + strsignal(signal);
         const auto child = start();
         ASSERT_TRUE(child->readUntil("Appended frame 20 ")) << context << "\n" << child->log();
         child->signal(signal);
-        EXPECT_EQ(child->waitFor(kPatience), "exit 0") << context << "\n" << child->log();
+        EXPECT_EQ(child->waitFor(patience), "exit 0") << context << "\n" << child->log();
         EXPECT_NE(child->log().find("Application main: stopped by a signal"), std::string::npos) << context;
         EXPECT_EQ(child->log().find("Encoding complete"), std::string::npos) << context << ": the encode was over";
         expectOnlyTheOtherFile(context);
@@ -313,14 +313,14 @@ TEST_F(ProcessEndTest, AStopSignalMidEncodeCancelsTheWriter) {
 // Test that SIGKILL in the middle of an encode leaves no file at the output and nothing hidden beside
 // it: the file being written has no name until it is finished.
 TEST_F(ProcessEndTest, SigkillMidEncodeLeavesNothing) {
-    writeFrames(kLongSequence);
+    writeFrames(longSequence);
     writeBundle(encodeCall());
     for (int run = 0; run < 3; ++run) {
         const std::string context = "run " + std::to_string(run);
         const auto child = start();
         ASSERT_TRUE(child->readUntil("Appended frame 20 ")) << context << "\n" << child->log();
         child->signal(SIGKILL);
-        EXPECT_EQ(child->waitFor(kPatience), "signal 9") << context;
+        EXPECT_EQ(child->waitFor(patience), "signal 9") << context;
         EXPECT_EQ(child->log().find("Encoding complete"), std::string::npos) << context << ": the encode was over";
         expectOnlyTheOtherFile(context);
     }
@@ -331,7 +331,7 @@ TEST_F(ProcessEndTest, SigkillMidEncodeLeavesNothing) {
 // 130, and a single SIGTERM or SIGINT ends it once the grace period is over with status 143 or 130;
 // nothing is left at the output or beside it.
 TEST_F(ProcessEndTest, AScriptThatNeverReturnsEndsAtASecondSignalOrAfterTheGracePeriod) {
-    writeFrames(kLongSequence);
+    writeFrames(longSequence);
     writeBundle(encodeCall() + "\nhost.log('looping');\nfor (;;) {}");
     const auto startLooping = [this](const std::string& context) {
         auto child = start();
@@ -347,7 +347,7 @@ TEST_F(ProcessEndTest, AScriptThatNeverReturnsEndsAtASecondSignalOrAfterTheGrace
         EXPECT_EQ(child->log().find("Encoding complete"), std::string::npos) << context << ": the encode was over";
         const auto second = Clock::now();
         child->signal(SIGINT);
-        EXPECT_EQ(child->waitFor(kPatience), "exit 130") << context << "\n" << child->log();
+        EXPECT_EQ(child->waitFor(patience), "exit 130") << context << "\n" << child->log();
         EXPECT_LT(Clock::now() - second, 2s) << context;
         expectOnlyTheOtherFile(context);
     }
@@ -356,10 +356,10 @@ TEST_F(ProcessEndTest, AScriptThatNeverReturnsEndsAtASecondSignalOrAfterTheGrace
         const auto child = startLooping(context);
         const auto signalled = Clock::now();
         child->signal(signal);
-        EXPECT_EQ(child->waitFor(kPatience), "exit " + std::to_string(128 + signal)) << context << "\n" << child->log();
+        EXPECT_EQ(child->waitFor(patience), "exit " + std::to_string(128 + signal)) << context << "\n" << child->log();
         const auto took = Clock::now() - signalled;
-        EXPECT_GE(took, kGracePeriod - 100ms) << context;
-        EXPECT_LT(took, kGracePeriod + 10s) << context;
+        EXPECT_GE(took, gracePeriod - 100ms) << context;
+        EXPECT_LT(took, gracePeriod + 10s) << context;
         EXPECT_EQ(child->log().find("Encoding complete"), std::string::npos) << context << ": the encode was over";
         expectOnlyTheOtherFile(context);
     }
@@ -369,7 +369,7 @@ TEST_F(ProcessEndTest, AScriptThatNeverReturnsEndsAtASecondSignalOrAfterTheGrace
 // so the next log line blocks), a second SIGINT ends it at once with status 130, and a single SIGTERM
 // ends it once the grace period is over with status 143; nothing is left at the output or beside it.
 TEST_F(ProcessEndTest, AStuckStopEndsAtASecondSignalOrAfterTheGracePeriod) {
-    writeFrames(kLongSequence);
+    writeFrames(longSequence);
     writeBundle(encodeCall());
     for (int run = 0; run < 2; ++run) {
         const std::string context = "second signal, run " + std::to_string(run);
@@ -380,7 +380,7 @@ TEST_F(ProcessEndTest, AStuckStopEndsAtASecondSignalOrAfterTheGracePeriod) {
         EXPECT_EQ(child->waitFor(1s, false), std::nullopt) << context << ": the first signal ended it";
         const auto second = Clock::now();
         child->signal(SIGINT);
-        EXPECT_EQ(child->waitFor(kPatience), "exit 130") << context;
+        EXPECT_EQ(child->waitFor(patience), "exit 130") << context;
         EXPECT_LT(Clock::now() - second, 2s) << context;
         expectOnlyTheOtherFile(context);
     }
@@ -390,10 +390,10 @@ TEST_F(ProcessEndTest, AStuckStopEndsAtASecondSignalOrAfterTheGracePeriod) {
     child->stallLog();
     const auto signalled = Clock::now();
     child->signal(SIGTERM);
-    EXPECT_EQ(child->waitFor(kPatience, false), "exit 143");
+    EXPECT_EQ(child->waitFor(patience, false), "exit 143");
     const auto took = Clock::now() - signalled;
-    EXPECT_GE(took, kGracePeriod - 100ms);
-    EXPECT_LT(took, kGracePeriod + 10s);
+    EXPECT_GE(took, gracePeriod - 100ms);
+    EXPECT_LT(took, gracePeriod + 10s);
     expectOnlyTheOtherFile("grace period");
 }
 

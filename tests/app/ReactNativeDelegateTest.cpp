@@ -1,6 +1,7 @@
 #include "app/ReactNativeDelegate.h"
 
 #include "platform/foundation/Bundle.h"
+#include "tests/support/ScopedMainBundle.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "modules/image-sequence-encoder/EncodeFunction.h"
 #include "modules/image-sequence-encoder/EncoderError.h"
+#include "tests/support/ScopedLogCapture.h"
 
 #include "platform/foundation/Log.h"
 

@@ -4,9 +4,10 @@
 #include "modules/image-sequence-encoder/ExpoImageSequenceEncoderModule.h"
 #include "platform/foundation/Log.h"
 #include "platform/modules-core/ModuleCall.h"
-#include "tests/support/PngFixture.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/FrameColour.h"
+#include "tests/support/PngFixture.h"
+#include "tests/support/ScopedLogCapture.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/VideoProbe.h"
 
 #include <gtest/gtest.h>

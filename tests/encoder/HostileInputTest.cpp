@@ -8,6 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/modules-core/ModuleCall.h"
 #include "tests/support/PngFixture.h"
+#include "tests/support/ScopedLogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/FrameColour.h"
 #include "tests/support/VideoProbe.h"

@@ -1,6 +1,7 @@
 #include "modules/image-sequence-encoder/ResolveFilePath.h"
 
 #include "platform/foundation/Log.h"
+#include "tests/support/ScopedLogCapture.h"
 
 #include <gtest/gtest.h>
 

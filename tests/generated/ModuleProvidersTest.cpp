@@ -2,7 +2,8 @@
 
 #include "platform/foundation/ClassRuntime.h"
 #include "platform/foundation/Log.h"
-#include "platform/script/ModuleProvider.h"
+#include "platform/script/NativeModuleProvider.h"
+#include "tests/support/ScopedLogCapture.h"
 
 #include <gtest/gtest.h>
 

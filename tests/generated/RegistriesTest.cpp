@@ -6,7 +6,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/script/ComponentView.h"
 #include "platform/script/CoreModules.h"
-#include "platform/script/ModuleProvider.h"
+#include "platform/script/NativeModuleProvider.h"
+#include "tests/support/ScopedLogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -34,7 +34,7 @@ public:
         : name_(std::move(name)), handles_(handlesEvents), answer_(answer), record_(record) {}
 
     bool handles(modules::SubscriberEvent event) const override {
-        return handles_ && event != modules::SubscriberEvent::launch;
+        return handles_ && event != modules::SubscriberEvent::Launch;
     }
     bool openURL(ui::Application&, const foundation::Url&, const ui::OpenURLOptions& options) override {
         record_.addOpenURL(name_, options);

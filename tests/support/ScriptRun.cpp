@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/script/JsOwners.h"
 #include "platform/ui/RunLoop.h"
+#include "tests/support/ScopedLogCapture.h"
 
 #include <algorithm>
 #include <fstream>

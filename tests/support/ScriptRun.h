@@ -7,6 +7,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/modules-core/ModuleHostFactory.h"
 #include "tests/support/PngFixture.h"
+#include "tests/support/ScopedMainBundle.h"
 #include "tests/support/TempDir.h"
 
 #include <memory>

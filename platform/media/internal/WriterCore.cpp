@@ -55,7 +55,7 @@ StoppableWriters& stoppableWriters() {
 }
 
 void stopWriters(foundation::StopUrgency urgency) {
-    if (urgency == foundation::StopUrgency::immediate) {
+    if (urgency == foundation::StopUrgency::Immediate) {
         PartialFile::removeEveryHiddenFileNow();
         return;
     }

@@ -68,4 +68,45 @@ TEST(ResultTest, VoidResult) {
     EXPECT_EQ(std::move(bad).takeError(), error);
 }
 
+Result<std::unique_ptr<int>> boxed(bool fails) {
+    if (fails) return Error::withDescription("D", 5, "no box").withCause({Error::Cause::Library::Posix, 28});
+    return std::make_unique<int>(7);
+}
+
+Result<void> check(bool fails) {
+    if (fails) return Error::withDescription("D", 6, "bad check");
+    return {};
+}
+
+// The steps run in order; the first failure ends the function with its error, later steps never run.
+Result<int> steps(bool boxFails, bool checkFails, int& stepsRun) {
+    const std::unique_ptr<int> box = MARVOLEN_TRY(boxed(boxFails));
+    ++stepsRun;
+    MARVOLEN_TRY(check(checkFails));
+    ++stepsRun;
+    return *box * 2;
+}
+
+// Test that MARVOLEN_TRY hands the value on and returns the first error unchanged, cause included.
+TEST(ResultTest, TryPassesTheValueOnAndTheFirstErrorBack) {
+    int stepsRun = 0;
+    Result<int> good = steps(false, false, stepsRun);
+    ASSERT_TRUE(good.ok());
+    EXPECT_EQ(*good, 14);
+    EXPECT_EQ(stepsRun, 2);
+
+    stepsRun = 0;
+    Result<int> noBox = steps(true, true, stepsRun);
+    ASSERT_FALSE(noBox.ok());
+    EXPECT_EQ(noBox.error(), boxed(true).error());
+    EXPECT_EQ(noBox.error().cause(), (Error::Cause{Error::Cause::Library::Posix, 28}));
+    EXPECT_EQ(stepsRun, 0);
+
+    stepsRun = 0;
+    Result<int> badCheck = steps(false, true, stepsRun);
+    ASSERT_FALSE(badCheck.ok());
+    EXPECT_EQ(badCheck.error().code(), 6);
+    EXPECT_EQ(stepsRun, 1);
+}
+
 } // namespace

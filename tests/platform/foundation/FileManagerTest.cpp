@@ -18,6 +18,7 @@
 
 namespace {
 
+using marvolen::foundation::Error;
 using marvolen::foundation::FileManager;
 using marvolen::foundation::NSLocalizedDescriptionKey;
 namespace fs = std::filesystem;
@@ -59,13 +60,15 @@ TEST_F(FileManagerTest, RemoveItemDeletesTheLinkNotTheTarget) {
     EXPECT_TRUE(fs::exists(target));
 }
 
-// Test that a missing item is an error with ENOENT and the path, not a silent success.
+// Test that a missing item is an error with ENOENT (as code and as cause) and the path, not a silent
+// success.
 TEST_F(FileManagerTest, RemoveItemOfAMissingPathFails) {
     const std::string missing = path("missing.mp4");
     const auto result = FileManager::removeItem(missing);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().domain(), FileManager::errorDomain);
     EXPECT_EQ(result.error().code(), ENOENT);
+    EXPECT_EQ(result.error().cause(), (Error::Cause{Error::Cause::Library::Posix, ENOENT}));
     EXPECT_EQ(result.error().userInfo().at(std::string(FileManager::filePathKey)), missing);
     EXPECT_NE(result.error().localizedDescription().find("\u201cmissing.mp4\u201d"), std::string::npos);
 }
@@ -165,6 +168,7 @@ TEST_F(FileManagerTest, ContentsOfMissingDirectoryFails) {
     const auto& error = result.error();
     EXPECT_EQ(error.domain(), FileManager::errorDomain);
     EXPECT_EQ(error.code(), ENOENT);
+    EXPECT_EQ(error.cause(), (Error::Cause{Error::Cause::Library::Posix, ENOENT}));
     EXPECT_EQ(error.localizedDescription(), "The folder \u201c" "frames" "\u201d doesn't exist.");
     EXPECT_EQ(error.userInfo().at(std::string(NSLocalizedDescriptionKey)), error.localizedDescription());
     EXPECT_EQ(error.userInfo().at(std::string(FileManager::filePathKey)), missing);

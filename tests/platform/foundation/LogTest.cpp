@@ -1,4 +1,5 @@
 #include "platform/foundation/Log.h"
+#include "tests/support/ScopedLogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "platform/script/RootView.h"
 #include "platform/script/ScriptHost.h"
 #include "platform/ui/Screen.h"
+#include "tests/support/ScopedLogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

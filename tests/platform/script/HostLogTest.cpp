@@ -1,6 +1,7 @@
 #include "platform/script/HostLog.h"
 
 #include "platform/foundation/Log.h"
+#include "tests/support/ScopedLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(HostLogTest, FormatSubstitutesObjectPlaceholdersOnly) {
 TEST(HostLogTest, WritesOneLineWithLevelFileAndLine) {
     foundation::ScopedLogCapture capture;
     hostLog(3, "generated/ios/RCTModuleProviders", 32, "Module provider %@ cannot be found in the runtime", {"X%@"});
-    hostLog(HostLogLevel::warning, "file", 7, "plain");
+    hostLog(HostLogLevel::Warning, "file", 7, "plain");
     hostLog(99, "file", 1, "clamped");
     const std::vector<std::string> lines = capture.lines();
     ASSERT_EQ(lines.size(), 3u);

@@ -3,6 +3,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/script/ScriptHost.h"
 #include "platform/ui/RunLoop.h"
+#include "tests/support/ScopedLinkingService.h"
+#include "tests/support/ScopedLogCapture.h"
 
 #include <gtest/gtest.h>
 

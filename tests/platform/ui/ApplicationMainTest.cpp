@@ -6,6 +6,7 @@
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Screen.h"
+#include "tests/support/ScopedLogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,11 @@
 #include "platform/foundation/ClassRuntime.h"
 #include "platform/foundation/Log.h"
 #include "platform/modules-core/AppDelegateBase.h"
-#include "platform/modules-core/HostDelegateHandlers.h"
+#include "platform/modules-core/RankedHostDelegateHandlers.h"
 #include "platform/modules-core/ModuleRegistryLoad.h"
 #include "platform/modules-core/ModuleRegistryLookup.h"
 #include "platform/modules-core/SubscriberFanOut.h"
+#include "tests/support/ScopedLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -169,16 +170,16 @@ TEST(ModuleRegistryTest, LoadRegistersSubscribersInOrderAndRanksHandlersByKey) {
     EXPECT_NE(dynamic_cast<FirstSubscriber*>(added[2].get()), nullptr);
     EXPECT_NE(added[0], added[2]);
 
-    const std::vector<RankedHandler> handlers = HostDelegateHandlers::all();
+    const std::vector<RankedHandler> handlers = RankedHostDelegateHandlers::all();
     ASSERT_EQ(handlers.size(), 3u);
     EXPECT_EQ(handlers[0].packageKey, "alpha");
     EXPECT_NE(dynamic_cast<SilentHandler*>(handlers[0].handler.get()), nullptr);
     EXPECT_EQ(handlers[1].packageKey, "alpha");
     EXPECT_EQ(handlers[2].packageKey, "zeta");
-    EXPECT_EQ(HostDelegateHandlers::bundleURL(), foundation::Url::parse("file:///handler3.jsbundle"));
+    EXPECT_EQ(RankedHostDelegateHandlers::bundleURL(), foundation::Url::parse("file:///handler3.jsbundle"));
 
     for (const auto& s : added) SubscriberFanOut::unregisterSubscriber(s.get());
-    HostDelegateHandlers::hold({});
+    RankedHostDelegateHandlers::hold({});
 }
 
 // Test that making application delegates loads the registry found by the bare name once per process.

@@ -1,6 +1,7 @@
 #include "platform/modules-core/AppDelegateBase.h"
 #include "platform/modules-core/SubscriberFanOut.h"
 #include "tests/support/RecordingSubscriber.h"
+#include "tests/support/ScopedSubscriber.h"
 
 #include <gtest/gtest.h>
 

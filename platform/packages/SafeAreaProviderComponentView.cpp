@@ -1,9 +1,7 @@
-#include "platform/packages/SafeArea.h"
+#include "platform/packages/SafeAreaProviderComponentView.h"
 
 #include "platform/foundation/ClassRuntime.h"
 #include "platform/packages/PackageNames.h"
 
 MARVOLEN_REGISTER_CLASS(marvolen::packages::SafeAreaProviderComponentView, marvolen::script::ComponentView,
                         marvolen::packages::safeAreaProviderViewClassName.data(), {})
-MARVOLEN_REGISTER_CLASS(marvolen::packages::SafeAreaViewComponentView, marvolen::script::ComponentView,
-                        marvolen::packages::safeAreaViewClassName.data(), {})

@@ -1,4 +1,5 @@
 #include "platform/foundation/Bundle.h"
+#include "tests/support/ScopedMainBundle.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

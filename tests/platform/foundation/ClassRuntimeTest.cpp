@@ -1,6 +1,7 @@
 #include "platform/foundation/ClassRuntime.h"
 
 #include "platform/foundation/Log.h"
+#include "tests/support/ScopedLogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,15 @@
-#include "platform/modules-core/HostDelegateHandlers.h"
+#include "platform/modules-core/RankedHostDelegateHandlers.h"
+
+#include "platform/foundation/ThreadSafety.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace marvolen::modules {
 namespace {
 
 struct HeldHandlers {
-    std::mutex mutex;
-    std::vector<RankedHandler> handlers;
+    foundation::Mutex mutex;
+    std::vector<RankedHandler> handlers MARVOLEN_GUARDED_BY(mutex);
 };
 
 // The framework holds one list of handlers per process.
@@ -18,10 +19,6 @@ HeldHandlers& heldHandlers() {
 }
 
 } // namespace
-
-std::optional<foundation::Url> HostDelegateHandler::bundleURL() const {
-    return std::nullopt;
-}
 
 std::vector<RankedHandler> makeRankedHandlers(const std::vector<HostDelegateHandlerPair>& pairs) {
     std::vector<RankedHandler> ranked;
@@ -35,22 +32,22 @@ std::vector<RankedHandler> makeRankedHandlers(const std::vector<HostDelegateHand
     return ranked;
 }
 
-std::vector<RankedHandler> HostDelegateHandlers::all() {
+std::vector<RankedHandler> RankedHostDelegateHandlers::all() {
     HeldHandlers& held = heldHandlers();
-    std::lock_guard lock(held.mutex);
+    foundation::MutexLock lock(held.mutex);
     return held.handlers;
 }
 
-std::optional<foundation::Url> HostDelegateHandlers::bundleURL() {
+std::optional<foundation::Url> RankedHostDelegateHandlers::bundleURL() {
     for (const RankedHandler& ranked : all()) {
         if (std::optional<foundation::Url> url = ranked.handler->bundleURL()) return url;
     }
     return std::nullopt;
 }
 
-void HostDelegateHandlers::hold(std::vector<RankedHandler> handlers) {
+void RankedHostDelegateHandlers::hold(std::vector<RankedHandler> handlers) {
     HeldHandlers& held = heldHandlers();
-    std::lock_guard lock(held.mutex);
+    foundation::MutexLock lock(held.mutex);
     held.handlers = std::move(handlers);
 }
 

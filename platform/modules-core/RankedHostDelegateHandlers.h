@@ -4,7 +4,7 @@
 // listed. Questions about the host go to them in that order, and the first answer counts.
 // Any thread; the list is set once, at load (ModuleRegistryLoad.h).
 
-#include "platform/modules-core/HostDelegateHandler.h"
+#include "platform/modules-core/HostDelegateHandlerPair.h"
 
 #include <memory>
 #include <optional>
@@ -21,7 +21,7 @@ struct RankedHandler {
 // One handler made from each pair's type, ranked as above.
 std::vector<RankedHandler> makeRankedHandlers(const std::vector<HostDelegateHandlerPair>& pairs);
 
-class HostDelegateHandlers {
+class RankedHostDelegateHandlers {
 public:
     // The handlers held; empty before the load.
     static std::vector<RankedHandler> all();

@@ -2,6 +2,8 @@
 
 #include "platform/modules-core/ModuleHostFactory.h"
 #include "platform/modules-core/SubscriberFanOut.h"
+#include "tests/support/ScopedModuleHostFactoryMaker.h"
+#include "tests/support/ScopedSubscriber.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,7 @@ public:
     RecordingSubscriber(std::string name, bool handlesLaunch, bool answer, std::vector<std::string>& calls)
         : name_(std::move(name)), handlesLaunch_(handlesLaunch), answer_(answer), calls_(calls) {}
 
-    bool handles(SubscriberEvent event) const override { return event == SubscriberEvent::launch && handlesLaunch_; }
+    bool handles(SubscriberEvent event) const override { return event == SubscriberEvent::Launch && handlesLaunch_; }
     bool didFinishLaunching(ui::Application&, const ui::LaunchOptions* options) override {
         calls_.push_back(name_);
         lastOptions = options;

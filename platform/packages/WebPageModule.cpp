@@ -1,4 +1,4 @@
-#include "platform/packages/WebPage.h"
+#include "platform/packages/WebPageModule.h"
 
 #include "platform/foundation/ClassRuntime.h"
 #include "platform/packages/PackageNames.h"
@@ -14,5 +14,3 @@ std::shared_ptr<script::NativeModule> WebPageModule::nativeModuleForName(std::st
 
 MARVOLEN_REGISTER_CLASS(marvolen::packages::WebPageModule, marvolen::foundation::Object,
                         marvolen::packages::webPageModuleName.data(), {marvolen::script::moduleProviderOperation})
-MARVOLEN_REGISTER_CLASS(marvolen::packages::WebPageView, marvolen::script::ComponentView,
-                        marvolen::packages::webPageViewName.data(), {})

@@ -4,10 +4,9 @@
 // registration (so the runtime's "answers this operation" test finds it) and implements it by
 // deriving from NativeModuleProvider. The host calls it only on objects that answer the test.
 
-#include "platform/foundation/Object.h"
+#include "platform/script/NativeModule.h"
 
 #include <memory>
-#include <string>
 #include <string_view>
 
 namespace marvolen::script {
@@ -16,16 +15,6 @@ namespace marvolen::script {
 inline constexpr std::string_view moduleProviderInterfaceName = "NativeModuleProvider";
 // The operation's name in the class runtime.
 inline constexpr const char* moduleProviderOperation = "nativeModuleForName:";
-
-// A native module as the host holds it. The stand-in modules of this build carry only their name.
-class NativeModule : public foundation::Object {
-public:
-    explicit NativeModule(std::string name) : name_(std::move(name)) {}
-    const std::string& name() const { return name_; }
-
-private:
-    std::string name_;
-};
 
 class NativeModuleProvider {
 public:
