@@ -79,14 +79,11 @@ foundation::Result<EncoderParams> readEncoderParams(const modules::ValueMap& opt
 }
 
 concurrency::Task<foundation::Result<std::string>> encode(modules::ValueMap options) {
-    foundation::Result<EncoderParams> params = readEncoderParams(options);
-    if (!params) {
-        co_return std::move(params).takeError();
-    }
-    foundation::log("Encoding image sequence at " + params->folder + " to " + params->output);
+    const EncoderParams params = MARVOLEN_CO_TRY(readEncoderParams(options));
+    foundation::log("Encoding image sequence at " + params.folder + " to " + params.output);
 
     concurrency::CompletionHandle<std::string> handle;
-    scheduleEncode(handle, params.value());
+    scheduleEncode(handle, params);
     foundation::Result<std::string> result = co_await handle;
     co_return result;
 }
