@@ -3,7 +3,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/script/JsOwners.h"
 #include "platform/ui/RunLoop.h"
-#include "tests/support/ScopedLogCapture.h"
 
 #include <algorithm>
 #include <fstream>
@@ -49,21 +48,24 @@ void ScriptRun::start(std::string_view source) {
     delegate_ = std::make_shared<PackageDelegate>(foundation::Url::fileURLWithPath(bundle.string()));
     factory_ = std::make_shared<modules::ModuleHostFactory>(delegate_);
 
-    foundation::ScopedLogCapture capture;
+    runBeganAtLine_ = capture_.lines().size();
     factory_->startRootComponent("main", nullptr, std::nullopt);
-    logLines = capture.lines();
+    keepLinesOfTheRun();
 }
 
 std::string ScriptRun::pump() {
-    foundation::ScopedLogCapture capture;
     ui::mainRunLoop().run();
-    const std::vector<std::string> lines = capture.lines();
-    logLines.insert(logLines.end(), lines.begin(), lines.end());
+    keepLinesOfTheRun();
     if (factory_->host() == nullptr) return "no host";
 
     const script::JsString expression("JSON.stringify(results)");
     JSValueRef value = JSEvaluateScript(factory_->host()->context(), expression.get(), nullptr, nullptr, 1, nullptr);
     return value ? script::valueToString(factory_->host()->context(), value, nullptr).value_or("no text") : "no value";
+}
+
+void ScriptRun::keepLinesOfTheRun() {
+    const std::vector<std::string> lines = capture_.lines();
+    logLines.assign(lines.begin() + static_cast<std::ptrdiff_t>(runBeganAtLine_), lines.end());
 }
 
 std::string json(std::string text) {

@@ -7,9 +7,11 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/modules-core/ModuleHostFactory.h"
 #include "tests/support/PngFixture.h"
+#include "tests/support/ScopedLogCapture.h"
 #include "tests/support/ScopedMainBundle.h"
 #include "tests/support/TempDir.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +25,8 @@ public:
     explicit ScriptRun(std::string_view bundleName);
 
     // Runs the source (a root "main" is registered after it) and answers JSON.stringify(results), or
-    // "no host" when the host did not start. The log lines of the run are kept in logLines.
+    // "no host" when the host did not start. The lines logged since the run started, from any thread,
+    // are kept in logLines.
     std::string run(std::string_view source);
 
     // The two halves of run(): start a new host (replacing the earlier one and its factory) without
@@ -35,6 +38,11 @@ public:
     std::vector<std::string> logLines;
 
 private:
+    void keepLinesOfTheRun();
+
+    // One capture for the object's life: a body on the shared pool may log between start() and pump().
+    foundation::ScopedLogCapture capture_;
+    std::size_t runBeganAtLine_ = 0;
     TempDir package_;
     std::optional<foundation::ScopedMainBundle> mainBundle_;
     std::shared_ptr<modules::ModuleHostFactoryDelegate> delegate_;
