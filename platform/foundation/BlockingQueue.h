@@ -107,6 +107,11 @@ public:
         return items_.size() >= capacity_;
     }
     std::size_t capacity() const { return capacity_; }
+    // Consumers waiting in pop() or popFor() that no item has been queued for yet.
+    std::size_t waitingConsumers() const {
+        MutexLock lock(mutex_);
+        return waitingConsumers_ > items_.size() ? waitingConsumers_ - items_.size() : 0;
+    }
 
 private:
     std::optional<T> takeFrontLocked() MARVOLEN_REQUIRES(mutex_) {

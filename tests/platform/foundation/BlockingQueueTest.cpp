@@ -100,9 +100,12 @@ TEST(BlockingQueueTest, ToWaiterCountsOneItemPerWaitingConsumer) {
     Queue queue;
     std::vector<std::future<std::optional<int>>> consumers;
     for (int i = 0; i < 2; ++i) consumers.push_back(std::async(std::launch::async, [&] { return queue.pop(); }));
-    // Time for both consumers to be waiting: a push before that is Queued.
-    std::this_thread::sleep_for(100ms);
+    // Both consumers must be waiting: a push before that is Queued.
+    const auto deadline = std::chrono::steady_clock::now() + generousDeadline;
+    while (queue.waitingConsumers() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(queue.waitingConsumers(), 2u);
     EXPECT_EQ(queue.push(1), Queue::Pushed::ToWaiter);
+    EXPECT_EQ(queue.waitingConsumers(), 1u);
     EXPECT_EQ(queue.push(2), Queue::Pushed::ToWaiter);
     EXPECT_EQ(queue.push(3), Queue::Pushed::Queued);
     std::vector<int> taken;
