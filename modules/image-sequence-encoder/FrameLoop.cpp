@@ -90,7 +90,7 @@ foundation::Result<void> appendFrame(const EncoderParams& params, const WriterCh
     const media::Time presentationTime = media::timeMultiply(frameDuration, static_cast<std::int32_t>(counter));
     MARVOLEN_TRY(waitUntilReady(chain));
     logStep("Appended frame " + std::to_string(counter) + " at time: " +
-                    secondsText(media::timeGetSeconds(presentationTime)) + " s");
+            secondsText(media::timeGetSeconds(presentationTime)) + " s");
     // The answer is not used: a frame the writer refuses shows in its status when it finishes.
     (void)chain.adaptor.appendPixelBuffer(buffer, presentationTime);
     return {};

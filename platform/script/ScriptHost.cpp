@@ -5,7 +5,6 @@
 #include "platform/script/Linking.h"
 #include "platform/ui/MainThread.h"
 
-
 namespace marvolen::script {
 namespace {
 

@@ -1,7 +1,6 @@
 #include "platform/ui/RunLoop.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Result.h"
 #include "platform/foundation/UniqueFd.h"
 #include "platform/ui/StopSignals.h"
 #include "platform/ui/SystemCallError.h"
@@ -43,15 +42,11 @@ public:
 private:
     // -1, with the failure logged, when the kernel refuses one.
     static int open() {
-        foundation::Result<int> fd = makeEventFd();
-        if (fd) return *fd;
-        foundation::log("Run loop: " + fd.error().localizedDescription());
-        return -1;
-    }
-
-    static foundation::Result<int> makeEventFd() {
         const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (fd < 0) return systemCallError("cannot make its wake-up descriptor", errno);
+        if (fd < 0) {
+            const foundation::Error error = systemCallError("cannot make its wake-up descriptor", errno);
+            foundation::log("Run loop: " + error.localizedDescription());
+        }
         return fd;
     }
 
@@ -68,8 +63,7 @@ void RunLoop::wake() {
 }
 
 void RunLoop::post(foundation::UniqueFunction<void()> task) {
-    // The queue is never closed, so the task is always queued.
-    [[maybe_unused]] const auto pushed = tasks_.push(std::move(task));
+    tasks_.push(std::move(task)); // never closed, so always queued
     wake();
 }
 
